@@ -1,0 +1,37 @@
+# Which file belongs where. Portable files compile on Linux and Windows and
+# must never include <windows.h>: the native build is what keeps them honest.
+
+set(VK_PORTABLE_SOURCES
+  src/package/VSUB.cpp
+  src/package/PackX.cpp
+  src/package/PackXWriter.cpp
+  src/package/SLangId.cpp
+  src/system/UtilsText.cpp
+  src/system/UtilsSwitches.cpp
+  src/system/DosTime.cpp
+  src/system/VDebugStream.cpp
+  src/launcher/RunMode.cpp
+)
+
+# The one platform seam of the core: a binary file and file-system queries.
+set(VK_SEAM_POSIX_SOURCES src/system/BinFilePosix.cpp)
+set(VK_SEAM_WIN32_SOURCES src/system/BinFileWin32.cpp)
+
+# The Win32 shell.
+set(VK_WIN32_SOURCES
+  src/system/VDebug.cpp
+  src/system/VWriteln.cpp
+  src/launcher/StubGlob.cpp
+  src/launcher/StubWin.cpp
+)
+
+set(VK_LAUNCHER_SOURCES
+  src/launcher/Stub.cpp
+  src/launcher/Stub.rc
+)
+
+set(VK_PACKER_SOURCES
+  tools/pack/Main.cpp
+  tools/pack/PackSettings.cpp
+  tools/pack/PackList.cpp
+)

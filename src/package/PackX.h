@@ -1,0 +1,99 @@
+// The package reader. Every reader of package bytes stays inside the package:
+// a length that runs past the package end makes the file count as foreign
+// (empty strings), never a read past the end or a huge allocation.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "package/PackFormat.h"
+#include "system/BinFile.h"
+
+namespace vk {
+
+// "MZ" at 0 and "PE" at exactly 0x100. The named form opens and closes the
+// file; the open-file form moves its position.
+bool IsPeImage(const std::string& fileName);
+bool IsPeImage(BinFile& file);
+
+// Finds the trailer (through the package end pointer of a PE image, else at
+// the physical end) and copies min(74, stored size) bytes of it into dest,
+// which the caller zeroes first. Version 0 reads as 2. Fields are not checked.
+void LocateTrailer(const std::string& fileName, TPackTrailer& dest);
+void LocateTrailer(BinFile& file, TPackTrailer& dest);
+
+// The package end pointer held in bytes 0xF8..0xFF of a file image (0 when
+// the image is too short).
+uint64_t PackageEndFromImage(std::string_view image);
+// The package end E of an open file: the end pointer of a PE image when set,
+// else the physical end; -1 when the size is unknown.
+int64_t PackageEnd(BinFile& file);
+
+// Sum of the file's 32-bit words up to its trailer, or kUncheckedChecksum for
+// files above kChecksumMaxFileSize.
+uint32_t PackageChecksum(const std::string& fileName, int32_t trailerSize);
+
+// The plain text of a scrambled token; a random number text when the token is
+// malformed, so that two bad tokens almost never compare equal.
+std::string DescrambleToken(std::string_view text);
+
+// Token and remainder of a downloaded information file.
+struct InfoToken {
+  std::string token;      // plain
+  std::string remainder;  // the text after the third field
+};
+InfoToken ReadInfoToken(std::string_view infoText);
+
+class TGFileInfo {
+public:
+  // Never fails: a missing file gives an all-zero trailer, a foreign or damaged
+  // one a trailer holding its last bytes; the strings are then empty.
+  explicit TGFileInfo(const std::string& fileName);
+
+  TPackTrailer Trailer{};     // DataOffset points at the first file entry
+  std::string LanguageBlock;
+  std::string UpdateList;
+  std::string DownloadList;
+
+  bool HasMagic() const { return Trailer.Magic == kPackMagic; }
+
+  // The estimate for the cluster size of path's drive.
+  double GetSpaceRequired(const std::string& path) const;
+  double SpaceRequiredForClusterSize(int64_t clusterSize) const;
+
+  bool ConfirmExtract() const { return Trailer.Options & kOptConfirmExtract; }
+  bool MoreDisks() const { return Trailer.Options & kOptMoreDisks; }
+  bool SpanCd() const { return Trailer.Options & kOptSpanCd; }
+  bool ShowWindowWhileExtracting() const { return Trailer.Options & kOptShowWindowWhileExtracting; }
+  bool AgentLog() const { return Trailer.Options & kOptAgentLog; }
+  bool WebInstaller() const { return Trailer.WebInstaller != 0; }
+  bool ConfirmDownload() const { return Trailer.ConfirmDownload != 0; }
+  bool CreateAgent() const { return Trailer.CreateAgent != 0; }
+  bool IsAgent() const { return Trailer.IsAgent != 0; }
+
+  std::string DownloadLocation() const;
+  std::string DownloadFileName() const;
+  bool AlwaysDownload() const;
+  std::string DownloadToken(bool plain) const;
+  std::string DownloadSize() const;
+  std::string UpdateLocation() const;
+  std::string InfoFileName() const;
+  std::string InfoCopyName() const;
+  std::string AgentExeName() const;
+  std::string UpdateToken(bool plain) const;
+  bool HideSetup() const;
+
+  // The language string by key; the section is chosen once per process.
+  std::string GetString(std::string_view key, std::string_view def) const;
+  int GetCharset() const;
+  int GetFontSize() const;
+  std::string GetFontName() const;
+  // The section named name (trimmed, any case), the only section when there is
+  // one, else "*".
+  std::string FindLanguageSection(std::string_view name) const;
+};
+
+// Forgets the process-wide language section (the next GetString chooses anew).
+void ResetLanguageSection();
+
+}  // namespace vk

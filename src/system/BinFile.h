@@ -1,0 +1,57 @@
+// The platform seam of the portable core: a binary file with 64-bit positions
+// and the few file-system queries the core needs. One Win32 and one POSIX
+// implementation; nothing else of the platform reaches the core.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace vk {
+
+class BinFile {
+public:
+  enum class Mode {
+    Read,      // existing file, read-only, others may read and write
+    Update,    // existing file, read and write
+    Create,    // new or truncated file, read and write
+    Append,    // existing file opened for writing at its end, created when missing
+  };
+
+  BinFile() = default;
+  BinFile(const std::string& path, Mode mode) { Open(path, mode); }
+  ~BinFile() { Close(); }
+  BinFile(const BinFile&) = delete;
+  BinFile& operator=(const BinFile&) = delete;
+  BinFile(BinFile&& other) noexcept : handle_(other.handle_) { other.handle_ = kNoHandle; }
+  BinFile& operator=(BinFile&& other) noexcept;
+
+  bool Open(const std::string& path, Mode mode);
+  void Close();
+  bool IsOpen() const { return handle_ != kNoHandle; }
+
+  int64_t Size() const;                           // -1 when unknown
+  bool Seek(int64_t position);                    // from the start of the file
+  int64_t Position() const;                       // -1 when unknown
+  int64_t Read(void* buffer, int64_t count);      // bytes read (0 at the end), -1 on error
+  int64_t Write(const void* buffer, int64_t count);  // bytes written, -1 on error
+  // Sets the modification time from a DOS date-time (date high, time low word).
+  bool SetDosTime(uint32_t dosDateTime);
+
+  // Reads up to count bytes from position; fewer at the end of the file.
+  // Returns false on a seek or read error.
+  bool ReadAt(int64_t position, void* buffer, int64_t count, int64_t& got);
+
+private:
+  static constexpr intptr_t kNoHandle = -1;
+  intptr_t handle_ = kNoHandle;
+};
+
+bool FileExists(const std::string& path);        // a file, not a folder
+bool FolderExists(const std::string& path);
+int64_t FileSizeOf(const std::string& path);     // -1 when missing
+// Bytes per allocation unit of the drive (Windows: of the root named by the
+// first three characters) that holds path; 0 when it cannot be queried.
+int64_t ClusterSize(const std::string& path);
+// The file's modification time as a DOS date-time in local time; 0 when unknown.
+uint32_t FileDosTime(const std::string& path);
+
+}  // namespace vk

@@ -1,0 +1,148 @@
+// Win32 side of the file seam. Paths are ANSI byte strings, as everywhere in
+// the launcher.
+#include "system/BinFile.h"
+
+#include <windows.h>
+
+namespace vk {
+
+namespace {
+HANDLE H(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+}
+
+BinFile& BinFile::operator=(BinFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    handle_ = other.handle_;
+    other.handle_ = kNoHandle;
+  }
+  return *this;
+}
+
+bool BinFile::Open(const std::string& path, Mode mode) {
+  Close();
+  DWORD access = GENERIC_READ, disposition = OPEN_EXISTING;
+  switch (mode) {
+    case Mode::Read: break;
+    case Mode::Update: access |= GENERIC_WRITE; break;
+    case Mode::Create: access |= GENERIC_WRITE; disposition = CREATE_ALWAYS; break;
+    case Mode::Append: access = GENERIC_WRITE; disposition = OPEN_ALWAYS; break;
+  }
+  HANDLE h = CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  handle_ = reinterpret_cast<intptr_t>(h);
+  if (mode == Mode::Append) {
+    LARGE_INTEGER zero{};
+    if (!SetFilePointerEx(h, zero, nullptr, FILE_END)) {
+      Close();
+      return false;
+    }
+  }
+  return true;
+}
+
+void BinFile::Close() {
+  if (IsOpen()) CloseHandle(H(handle_));
+  handle_ = kNoHandle;
+}
+
+int64_t BinFile::Size() const {
+  LARGE_INTEGER size{};
+  if (!IsOpen() || !GetFileSizeEx(H(handle_), &size)) return -1;
+  return size.QuadPart;
+}
+
+bool BinFile::Seek(int64_t position) {
+  LARGE_INTEGER to{};
+  to.QuadPart = position;
+  return IsOpen() && position >= 0 && SetFilePointerEx(H(handle_), to, nullptr, FILE_BEGIN);
+}
+
+int64_t BinFile::Position() const {
+  LARGE_INTEGER zero{}, at{};
+  if (!IsOpen() || !SetFilePointerEx(H(handle_), zero, &at, FILE_CURRENT)) return -1;
+  return at.QuadPart;
+}
+
+int64_t BinFile::Read(void* buffer, int64_t count) {
+  if (!IsOpen() || count < 0) return -1;
+  auto* out = static_cast<char*>(buffer);
+  int64_t done = 0;
+  while (done < count) {
+    DWORD piece = static_cast<DWORD>(count - done > (1 << 30) ? (1 << 30) : count - done), got = 0;
+    if (!ReadFile(H(handle_), out + done, piece, &got, nullptr)) return -1;
+    if (got == 0) break;
+    done += got;
+  }
+  return done;
+}
+
+int64_t BinFile::Write(const void* buffer, int64_t count) {
+  if (!IsOpen() || count < 0) return -1;
+  const auto* in = static_cast<const char*>(buffer);
+  int64_t done = 0;
+  while (done < count) {
+    DWORD piece = static_cast<DWORD>(count - done > (1 << 30) ? (1 << 30) : count - done), put = 0;
+    if (!WriteFile(H(handle_), in + done, piece, &put, nullptr) || put == 0) return done > 0 ? done : -1;
+    done += put;
+  }
+  return done;
+}
+
+bool BinFile::SetDosTime(uint32_t dosDateTime) {
+  FILETIME local{}, utc{};
+  if (!IsOpen() || !DosDateTimeToFileTime(HIWORD(dosDateTime), LOWORD(dosDateTime), &local)) return false;
+  if (!LocalFileTimeToFileTime(&local, &utc)) return false;
+  return SetFileTime(H(handle_), nullptr, nullptr, &utc);
+}
+
+bool BinFile::ReadAt(int64_t position, void* buffer, int64_t count, int64_t& got) {
+  got = 0;
+  if (!Seek(position)) return false;
+  got = Read(buffer, count);
+  if (got < 0) {
+    got = 0;
+    return false;
+  }
+  return true;
+}
+
+bool FileExists(const std::string& path) {
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool FolderExists(const std::string& path) {
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+int64_t FileSizeOf(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) ||
+      (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    return -1;
+  return (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+int64_t ClusterSize(const std::string& path) {
+  if (path.size() < 3) return 0;
+  DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, totalClusters = 0;
+  std::string root = path.substr(0, 3);
+  if (!GetDiskFreeSpaceA(root.c_str(), &sectorsPerCluster, &bytesPerSector, &freeClusters, &totalClusters))
+    return 0;
+  return static_cast<int64_t>(sectorsPerCluster) * bytesPerSector;
+}
+
+uint32_t FileDosTime(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  FILETIME local{};
+  WORD date = 0, time = 0;
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) ||
+      !FileTimeToLocalFileTime(&data.ftLastWriteTime, &local) || !FileTimeToDosDateTime(&local, &date, &time))
+    return 0;
+  return (static_cast<uint32_t>(date) << 16) | time;
+}
+
+}  // namespace vk
