@@ -10,6 +10,7 @@ set(VK_PORTABLE_SOURCES
   src/system/UtilsSwitches.cpp
   src/system/DosTime.cpp
   src/system/VDebugStream.cpp
+  src/system/VWriteln.cpp
   src/launcher/RunMode.cpp
 )
 
@@ -20,7 +21,6 @@ set(VK_SEAM_WIN32_SOURCES src/system/BinFileWin32.cpp)
 # The Win32 shell.
 set(VK_WIN32_SOURCES
   src/system/VDebug.cpp
-  src/system/VWriteln.cpp
   src/launcher/StubGlob.cpp
   src/launcher/StubWin.cpp
 )
