@@ -11,6 +11,7 @@ set(VK_PORTABLE_SOURCES
   src/system/DosTime.cpp
   src/system/VDebugStream.cpp
   src/system/VWriteln.cpp
+  src/system/UtilsVersionText.cpp
   src/launcher/RunMode.cpp
 )
 
@@ -21,6 +22,7 @@ set(VK_SEAM_WIN32_SOURCES src/system/BinFileWin32.cpp)
 # The Win32 shell.
 set(VK_WIN32_SOURCES
   src/system/VDebug.cpp
+  src/system/UtilsVersion.cpp
   src/launcher/StubGlob.cpp
   src/launcher/StubWin.cpp
 )
