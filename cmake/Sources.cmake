@@ -12,6 +12,7 @@ set(VK_PORTABLE_SOURCES
   src/system/VDebugStream.cpp
   src/system/VWriteln.cpp
   src/system/UtilsVersionText.cpp
+  src/package/AgentLogText.cpp
   src/launcher/RunMode.cpp
 )
 
@@ -23,6 +24,7 @@ set(VK_SEAM_WIN32_SOURCES src/system/BinFileWin32.cpp)
 set(VK_WIN32_SOURCES
   src/system/VDebug.cpp
   src/system/UtilsVersion.cpp
+  src/package/AgentLog.cpp
   src/launcher/StubGlob.cpp
   src/launcher/StubWin.cpp
 )
