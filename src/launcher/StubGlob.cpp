@@ -1,1 +1,10 @@
-// placeholder
+#include "launcher/StubGlob.h"
+
+namespace vk {
+
+TStubGlob& StubGlob() {
+  static TStubGlob state;
+  return state;
+}
+
+}  // namespace vk
