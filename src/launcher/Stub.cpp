@@ -12,19 +12,12 @@
 #include "package/AgentLog.h"
 #include "package/PackX.h"
 #include "package/SLangId.h"
-#include "system/UtilsSwitches.h"
 #include "system/UtilsVersion.h"
 #include "system/VDebugStream.h"
 
 namespace vk {
 
 namespace {
-
-std::string ReadOwnPath() {
-  char path[MAX_PATH + 1] = {};
-  DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  return std::string(path, length < MAX_PATH ? length : MAX_PATH);
-}
 
 // The own package's flags count only when the package is ours: a file without
 // a package, or one cut short, holds arbitrary bytes where the trailer would be.
@@ -44,9 +37,9 @@ RunModeInputs RunModeInputsOf(const TGFileInfo& reader, const TStubGlob& glob) {
 int MainRoutine() {
   SetSystemLocale(GetThreadLocale());
   TStubGlob& glob = StubGlob();
-  glob.OwnPath = ReadOwnPath();
+  glob.OwnPath = OwnPathOfProcess();
   glob.RawCommandLine = GetCommandLineA();
-  glob.SwitchTail = CommandLineTail(glob.RawCommandLine, glob.OwnPath);
+  glob.SwitchTail = OwnCommandLineTail();
 
   Log() << LogProcessId() << " ==== STUB START ====> " << glob.RawCommandLine << "<" << LogEnd;
 
@@ -82,7 +75,7 @@ int MainRoutine() {
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return vk::MainRoutine(); }
 
 // The launcher has no console to print a terminate message on; the library's
-// verbose handler would also bring its symbol demangler, a sixth of the file.
+// verbose handler would also bring in its symbol demangler (some 46 KB).
 namespace __gnu_cxx {
 void __verbose_terminate_handler() { std::abort(); }
 }  // namespace __gnu_cxx

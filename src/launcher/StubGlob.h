@@ -2,8 +2,10 @@
 // for the whole process and starts empty; the main routine fills the start-up
 // part before any role runs.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "launcher/RunMode.h"
 #include "package/PackX.h"
@@ -28,5 +30,14 @@ struct TStubGlob {
 };
 
 TStubGlob& StubGlob();
+
+// The switches of this process's own command line (the system's raw line
+// without the program's name), read afresh on every call.
+std::string OwnCommandLineTail();
+bool OwnHasSwitch(std::string_view name);
+std::string OwnSwitchValue(std::string_view name, std::string_view def);
+int64_t OwnSwitchInt(std::string_view name, int64_t def);
+// The running executable's full path.
+std::string OwnPathOfProcess();
 
 }  // namespace vk
