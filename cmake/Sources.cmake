@@ -11,6 +11,9 @@ set(VK_PORTABLE_SOURCES
   src/system/DosTime.cpp
   src/system/VDebugStream.cpp
   src/launcher/RunMode.cpp
+  src/system/UtilsRegPath.cpp
+  src/system/UtilsWinNames.cpp
+  src/package/LangRes0Text.cpp
 )
 
 # The one platform seam of the core: a binary file and file-system queries.
