@@ -10,6 +10,9 @@ set(VK_PORTABLE_SOURCES
   src/system/UtilsSwitches.cpp
   src/system/DosTime.cpp
   src/system/VDebugStream.cpp
+  src/system/VWriteln.cpp
+  src/system/UtilsVersionText.cpp
+  src/package/AgentLogText.cpp
   src/launcher/RunMode.cpp
   src/system/UtilsRegPath.cpp
   src/system/UtilsWinNames.cpp
@@ -23,7 +26,8 @@ set(VK_SEAM_WIN32_SOURCES src/system/BinFileWin32.cpp)
 # The Win32 shell.
 set(VK_WIN32_SOURCES
   src/system/VDebug.cpp
-  src/system/VWriteln.cpp
+  src/system/UtilsVersion.cpp
+  src/package/AgentLog.cpp
   src/launcher/StubGlob.cpp
   src/launcher/StubWin.cpp
 )
@@ -37,4 +41,5 @@ set(VK_PACKER_SOURCES
   tools/pack/Main.cpp
   tools/pack/PackSettings.cpp
   tools/pack/PackList.cpp
+  tools/pack/PackBuild.cpp
 )
