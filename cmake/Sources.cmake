@@ -30,6 +30,12 @@ set(VK_WIN32_SOURCES
   src/package/AgentLog.cpp
   src/launcher/StubGlob.cpp
   src/launcher/StubWin.cpp
+  src/system/UtilsIni.cpp
+  src/system/UtilsRegistry.cpp
+  src/system/UtilsLastError.cpp
+  src/system/UtilsSysInfo.cpp
+  src/system/Win64.cpp
+  src/package/LangRes0.cpp
 )
 
 set(VK_LAUNCHER_SOURCES
