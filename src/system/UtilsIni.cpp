@@ -41,7 +41,7 @@ public:
 };
 
 // The system wants NUL-terminated names; a name with a NUL inside would be
-// cut, so such a name counts as unusable.
+// cut short and name something else, so such a name counts as unusable.
 bool UsableName(std::string_view name) { return !name.empty() && name.find('\0') == std::string_view::npos; }
 }  // namespace
 
@@ -49,7 +49,7 @@ std::string ReadIniString(std::string_view file, std::string_view section, std::
                           std::string_view def) {
   IniLockHeld held;
   std::string result(def);
-  if (section.empty() || key.empty()) return result;
+  if (!UsableName(section) || !UsableName(key) || file.find('\0') != std::string_view::npos) return result;
   try {
     std::string fileZ(file), sectionZ(section), keyZ(key), defZ(def);
     std::string buffer(kReadBufferSize, '\0');

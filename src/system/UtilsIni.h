@@ -2,6 +2,10 @@
 // functions. Reads give the caller's default for anything missing or empty
 // (a key written with nothing after "=" reads as missing); writes report
 // false when nothing was written. Nothing is cached.
+//
+// Reads go through a 32769-byte buffer. A value longer than 10240 characters
+// is returned and reported in the log; one that fills the whole buffer may
+// have been cut by the system and gives the default instead.
 #pragma once
 #include <cstdint>
 #include <string>

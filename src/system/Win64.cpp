@@ -92,4 +92,12 @@ void PreloadSystemLibraries() {
   }
 }
 
+namespace {
+// Part of every program's start-up, after the log is installed and before
+// its main routine.
+struct StartUpPreload {
+  StartUpPreload() { PreloadSystemLibraries(); }
+} startUpPreload;
+}  // namespace
+
 }  // namespace vk

@@ -29,9 +29,11 @@ HMODULE LoadSystemLibrary(std::string_view name);
 // empty when the system folder cannot be read or the name is not bare.
 std::string SystemLibraryPath(std::string_view name);
 
-// Loads the libraries the launcher's windows rely on, once, at start-up,
-// without the system's error box for a missing file. Libraries that do not
-// load are skipped; the loaded ones stay for the life of the process.
+// Loads the libraries the launcher's windows rely on, without the system's
+// error box for a missing file. Libraries that do not load are skipped; the
+// loaded ones stay for the life of the process. Runs by itself at the start-up
+// of every program that links this unit, before its main routine; a later
+// load of the same name then gets the system's copy whatever the search.
 void PreloadSystemLibraries();
 
 // The two ways LoadSystemLibrary can take, apart, so that both can be tried on

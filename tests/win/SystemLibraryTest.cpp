@@ -15,7 +15,9 @@ namespace {
 
 using namespace vk::systest;
 
-const char* const kPlantedNames[] = {"USP10.dll", "MSLS31.dll", "RICHED32.DLL"};
+// Libraries of the start-up preload, and two that Wine, like Windows, takes
+// from the program's folder when a copy is there.
+const char* const kPlantedNames[] = {"USP10.dll", "MSLS31.dll", "RICHED32.DLL", "dwmapi.dll", "userenv.dll"};
 
 bool InSystemFolder(const std::string& path) {
   std::string folder = SystemFolder() + "\\";
@@ -40,14 +42,14 @@ protected:
 // Shows that the fixture sees the fault: the default search takes the copy
 // beside the program.
 TEST_F(PlantedLibraries, DefaultSearchWouldTakeThePlantedCopy) {
-  ProbeReport r = RunProbe(probe_, "load plain MSLS31.dll");
-  EXPECT_TRUE(SamePath(r["module"], folder_ / "MSLS31.dll")) << r["module"];
-  EXPECT_NE(Planted().find("MSLS31.dll"), std::string::npos);
+  ProbeReport r = RunProbe(probe_, "load plain dwmapi.dll");
+  EXPECT_TRUE(SamePath(r["module"], folder_ / "dwmapi.dll")) << r["module"];
+  EXPECT_NE(Planted().find("dwmapi.dll"), std::string::npos);
 }
 
 TEST_F(PlantedLibraries, EveryWayOfLoadingTakesTheSystemCopy) {
   for (const char* how : {"system", "flag", "path"}) {
-    for (const char* name : kPlantedNames) {
+    for (const char* name : {"dwmapi.dll", "userenv.dll", "MSLS31.dll"}) {
       ProbeReport r = RunProbe(probe_, std::string("load ") + how + " " + name);
       EXPECT_TRUE(InSystemFolder(r["module"])) << how << " " << name << ": " << r["module"];
     }
@@ -55,16 +57,20 @@ TEST_F(PlantedLibraries, EveryWayOfLoadingTakesTheSystemCopy) {
   EXPECT_EQ(Planted(), "");
 }
 
-TEST_F(PlantedLibraries, PreloadTakesTheSystemCopies) {
-  ProbeReport r = RunProbe(probe_, "preload");
+TEST_F(PlantedLibraries, StartUpPreloadTakesTheSystemCopies) {
+  ProbeReport r = RunProbe(probe_, "loaded");
   for (const char* name : {"shell32.dll", "USP10.dll", "MSLS31.dll", "RICHED32.DLL"}) {
     EXPECT_TRUE(InSystemFolder(r[name])) << name << ": " << r[name];
   }
+  // A later load by name, even through the default search, gets the
+  // preloaded system copy.
+  r = RunProbe(probe_, "load plain MSLS31.dll");
+  EXPECT_TRUE(InSystemFolder(r["module"])) << r["module"];
   EXPECT_EQ(Planted(), "");
 }
 
 TEST_F(PlantedLibraries, LoadFunctionFindsTheRealFunction) {
-  ProbeReport r = RunProbe(probe_, "function MSLS31.dll LsCreateContext");
+  ProbeReport r = RunProbe(probe_, "function dwmapi.dll DwmIsCompositionEnabled");
   EXPECT_TRUE(InSystemFolder(r["module"])) << r["module"];
   EXPECT_EQ(Planted(), "");
 }

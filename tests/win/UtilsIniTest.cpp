@@ -61,6 +61,9 @@ TEST_F(IniFile, ReadsStringsAsTheSystemParsesThem) {
   }
   EXPECT_EQ(ReadIniString(folder_ / "missing.ini", "OriginalSetup", "plain", "DEF"), "DEF");
   EXPECT_EQ(ReadIniString(file_, "OriginalSetup", "missing", ""), "");
+  // A name with a NUL inside would reach the system cut short.
+  EXPECT_EQ(ReadIniString(file_, "OriginalSetup", std::string("plain\0x", 7), "DEF"), "DEF");
+  EXPECT_EQ(ReadIniString(file_ + std::string("\0x", 2), "OriginalSetup", "plain", "DEF"), "DEF");
 }
 
 TEST_F(IniFile, ReadsIntegers) {

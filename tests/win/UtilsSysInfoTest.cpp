@@ -227,6 +227,7 @@ TEST(UtilsSysInfo, ShellOpenStartsProgramsAndReportsFailure) {
   EXPECT_EQ(r["arg0"], "two words");
   EXPECT_EQ(r["arg1"], "x");
   EXPECT_FALSE(ShellOpen(folder / "missing.exe", "", SW_HIDE));
+  EXPECT_FALSE(ShellOpen(folder / (std::string(300, 'x') + ".exe"), "", SW_HIDE));
 }
 
 }  // namespace

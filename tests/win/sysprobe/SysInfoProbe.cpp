@@ -1,6 +1,6 @@
 // Runs the system query named on its command line and writes what it found,
 // one "name=value" line each, to the report file:
-//   vk_sysinfo_probe REPORT preload
+//   vk_sysinfo_probe REPORT loaded             (the libraries of the start-up preload)
 //   vk_sysinfo_probe REPORT load plain|system|flag|path LIBRARY
 //   vk_sysinfo_probe REPORT function LIBRARY FUNCTION
 //   vk_sysinfo_probe REPORT version
@@ -56,8 +56,7 @@ int main(int argc, char** argv) {
   if (argc < 3) return 2;
   Report report(argv[1]);
   std::string command = argv[2];
-  if (command == "preload") {
-    vk::PreloadSystemLibraries();
+  if (command == "loaded") {
     for (const char* library : {"shell32.dll", "USP10.dll", "MSLS31.dll", "RICHED32.DLL"}) {
       report.Line(library, ModulePath(GetModuleHandleA(library)));
     }
