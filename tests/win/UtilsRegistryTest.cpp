@@ -21,6 +21,15 @@ public:
   ~TestKey() {
     if (key_) RegCloseKey(key_);
     RegDeleteKeyExA(root_, subkey_.c_str(), view_, 0);
+    // The parent made for the test goes too, once nothing else is in it.
+    std::string parent = subkey_.substr(0, subkey_.rfind('\\'));
+    HKEY key;
+    if (RegOpenKeyExA(root_, parent.c_str(), 0, KEY_READ | view_, &key) != ERROR_SUCCESS) return;
+    DWORD subkeys = 1, values = 1;
+    RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr, nullptr, nullptr,
+                     nullptr);
+    RegCloseKey(key);
+    if (subkeys == 0 && values == 0) RegDeleteKeyExA(root_, parent.c_str(), view_, 0);
   }
   TestKey(const TestKey&) = delete;
   TestKey& operator=(const TestKey&) = delete;
