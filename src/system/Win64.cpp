@@ -3,9 +3,10 @@
 namespace vk {
 
 namespace {
+// A file name alone: no folder, drive or stream, nothing the system would cut.
 bool IsBareLibraryName(std::string_view name) {
-  return !name.empty() && name.size() < MAX_PATH && name.find_first_of(std::string_view("\\/:\0", 4)) ==
-                                                        std::string_view::npos &&
+  constexpr std::string_view kPathCharacters("\\/:\0", 4);
+  return !name.empty() && name.size() < MAX_PATH && name.find_first_of(kPathCharacters) == std::string_view::npos &&
          name != "." && name != "..";
 }
 
