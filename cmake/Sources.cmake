@@ -14,6 +14,9 @@ set(VK_PORTABLE_SOURCES
   src/system/UtilsVersionText.cpp
   src/package/AgentLogText.cpp
   src/launcher/RunMode.cpp
+  src/system/UtilsRegPath.cpp
+  src/system/UtilsWinNames.cpp
+  src/package/LangRes0Text.cpp
 )
 
 # The one platform seam of the core: a binary file and file-system queries.
@@ -27,6 +30,12 @@ set(VK_WIN32_SOURCES
   src/package/AgentLog.cpp
   src/launcher/StubGlob.cpp
   src/launcher/StubWin.cpp
+  src/system/UtilsIni.cpp
+  src/system/UtilsRegistry.cpp
+  src/system/UtilsLastError.cpp
+  src/system/UtilsSysInfo.cpp
+  src/system/Win64.cpp
+  src/package/LangRes0.cpp
 )
 
 set(VK_LAUNCHER_SOURCES
