@@ -1,4 +1,6 @@
-// Version resources through the system's version library.
+// Version resources through the system's version library. The library is
+// looked up at run time from the system folder: an import would be resolved by
+// the loader's default search, which starts in the launcher's own folder.
 #include "system/UtilsVersion.h"
 
 #include <windows.h>
@@ -7,11 +9,32 @@
 #include <cstring>
 #include <vector>
 
+#include "system/UtilsSysInfo.h"
 #include "system/VDebugStream.h"
 
 namespace vk {
 
 namespace {
+
+using SizeFn = DWORD(WINAPI*)(LPCSTR, LPDWORD);
+using InfoFn = BOOL(WINAPI*)(LPCSTR, DWORD, DWORD, LPVOID);
+using QueryFn = BOOL(WINAPI*)(LPCVOID, LPCSTR, LPVOID*, PUINT);
+
+struct VersionLibrary {
+  SizeFn size = LoadFunctionAs<SizeFn>("version.dll", "GetFileVersionInfoSizeA");
+  InfoFn info = LoadFunctionAs<InfoFn>("version.dll", "GetFileVersionInfoA");
+  QueryFn query = LoadFunctionAs<QueryFn>("version.dll", "VerQueryValueA");
+  bool Usable() const { return size && info && query; }
+};
+
+const VersionLibrary& Version() {
+  static const VersionLibrary library;
+  return library;
+}
+
+BOOL VerQueryValueA(LPCVOID block, LPCSTR subBlock, LPVOID* buffer, PUINT length) {
+  return Version().query && Version().query(block, subBlock, buffer, length);
+}
 
 std::string OwnPath() {
   char path[MAX_PATH + 1] = {};
@@ -22,11 +45,15 @@ std::string OwnPath() {
 // The file's whole version information, or an empty buffer.
 std::vector<char> ReadVersionInfo(const std::string& path, DWORD& error) {
   DWORD ignored = 0;
-  DWORD size = GetFileVersionInfoSizeA(path.c_str(), &ignored);
+  if (!Version().Usable()) {
+    error = ERROR_PROC_NOT_FOUND;
+    return {};
+  }
+  DWORD size = Version().size(path.c_str(), &ignored);
   error = GetLastError();
   if (size == 0) return {};
   std::vector<char> info(size < 16384 ? 16384 : size);
-  if (!GetFileVersionInfoA(path.c_str(), 0, static_cast<DWORD>(info.size()), info.data())) {
+  if (!Version().info(path.c_str(), 0, static_cast<DWORD>(info.size()), info.data())) {
     error = GetLastError();
     return {};
   }
