@@ -11,6 +11,10 @@ set(VK_PORTABLE_SOURCES
   src/system/DosTime.cpp
   src/system/VDebugStream.cpp
   src/launcher/RunMode.cpp
+  src/system/ProcessViewerRules.cpp
+  src/system/ProcessData.cpp
+  src/system/ProcessAnalizer.cpp
+  src/system/ExecPipeCommand.cpp
 )
 
 # The one platform seam of the core: a binary file and file-system queries.
