@@ -146,7 +146,12 @@ void DeleteMySelf(bool removeFolder) {
   const std::string batch = TempDir(true) + "_DEL_ME_.BAT";
   const std::string exe = OwnExePath(false);
   WriteLogPair("ExeName", exe);
-  const std::string text = SelfDeleteBatchText(exe, OwnExeDir(false), batch, removeFolder);
+  // A read-only copy (made from a CD) would never go and keep the batch looping.
+  SetFileAttributesA(exe.c_str(), FILE_ATTRIBUTE_NORMAL);
+  std::string text = SelfDeleteBatchText(exe, OwnExeDir(false), batch, removeFolder);
+  // The command processor reads a batch file in the OEM code page: paths with
+  // accented letters must be written in it, or the batch names other files.
+  CharToOemBuffA(text.data(), text.data(), static_cast<DWORD>(text.size()));
   // The batch runs in the temporary folder, so our own folder is not held by it.
   SetCurrentDirectoryA(TempDir(false).c_str());
   WriteFileText(batch, text);
