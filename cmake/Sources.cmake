@@ -10,6 +10,9 @@ set(VK_PORTABLE_SOURCES
   src/system/UtilsSwitches.cpp
   src/system/DosTime.cpp
   src/system/VDebugStream.cpp
+  src/system/FilesPath.cpp
+  src/system/FilesText.cpp
+  src/system/FilesRules.cpp
   src/launcher/RunMode.cpp
   src/system/ProcessViewerRules.cpp
   src/system/ProcessData.cpp
@@ -25,6 +28,9 @@ set(VK_SEAM_WIN32_SOURCES src/system/BinFileWin32.cpp)
 set(VK_WIN32_SOURCES
   src/system/VDebug.cpp
   src/system/VWriteln.cpp
+  src/system/Files.cpp
+  src/system/FilesTree.cpp
+  src/update/VMsgBoxWait.cpp
   src/launcher/StubGlob.cpp
   src/launcher/StubWin.cpp
 )
