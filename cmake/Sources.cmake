@@ -33,6 +33,9 @@ set(VK_WIN32_SOURCES
   src/update/VMsgBoxWait.cpp
   src/launcher/StubGlob.cpp
   src/launcher/StubWin.cpp
+  src/system/Process.cpp
+  src/system/ExecPipe.cpp
+  src/system/ProcessViewer.cpp
 )
 
 set(VK_LAUNCHER_SOURCES
