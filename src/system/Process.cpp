@@ -2,6 +2,7 @@
 
 #include <tlhelp32.h>
 
+#include <cstring>
 #include <unordered_map>
 
 #include "system/UtilsSysInfo.h"

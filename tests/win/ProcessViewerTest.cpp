@@ -138,14 +138,14 @@ TEST_F(ProcessViewer, CloseEndsTheProgramAndWaitsForIt) {
   ASSERT_TRUE(IsProcessRunning(path));
   EXPECT_TRUE(CloseProcessWindow(path, true, 5000));
   EXPECT_FALSE(IsProcessRunning(path));
-  EXPECT_EQ(owner.ExitCode(5000), 1015u);  // WM_CLOSE arrived with wParam 15
+  EXPECT_EQ(owner.ExitCode(5000), 1015255u);  // WM_CLOSE arrived with 15 and 255
 }
 
 TEST_F(ProcessViewer, QuitEndsTheProgramsMessageLoop) {
   std::string path = folder_.CopyOf("WindowOwner.exe", "Quit");
   Child owner(path, "/title=Quit /ignoreclose");
   EXPECT_TRUE(QuitProcessWindow(path, true));
-  EXPECT_EQ(owner.ExitCode(5000), 15u);
+  EXPECT_EQ(owner.ExitCode(5000), 15255u);  // WM_QUIT with 15 and 255
 }
 
 TEST_F(ProcessViewer, TerminateEndsAProgramThatIgnoresClose) {

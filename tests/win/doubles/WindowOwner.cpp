@@ -8,7 +8,8 @@
 //   /ignoreclose    WM_CLOSE is ignored
 //   /vanish=MS      the windows are destroyed after MS, the process stays
 //   /life=MS        the process ends after MS with exit code 3 (default 60000)
-// Exit code: 1000 + wParam when closed by WM_CLOSE, wParam of WM_QUIT.
+// Exit code: the message's wParam x 1000 + lParam for WM_QUIT, and 1000000
+// more for WM_CLOSE; 3 when its life is over.
 #include <windows.h>
 
 #include <cstdlib>
@@ -22,7 +23,7 @@ HWND windows[3];
 
 LRESULT CALLBACK WindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_CLOSE) {
-    if (!ignoreClose) PostQuitMessage(1000 + static_cast<int>(wParam));
+    if (!ignoreClose) PostQuitMessage(static_cast<int>(1000000 + wParam * 1000 + lParam));
     return 0;
   }
   return DefWindowProcA(window, msg, wParam, lParam);
@@ -93,5 +94,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
   }
-  return static_cast<int>(msg.wParam);
+  // A quit message from PostQuitMessage carries the whole code in wParam.
+  return static_cast<int>(msg.wParam >= 1000000 ? msg.wParam : msg.wParam * 1000 + msg.lParam);
 }
