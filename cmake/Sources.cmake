@@ -10,10 +10,16 @@ set(VK_PORTABLE_SOURCES
   src/system/UtilsSwitches.cpp
   src/system/DosTime.cpp
   src/system/VDebugStream.cpp
+  src/system/VWriteln.cpp
+  src/system/UtilsVersionText.cpp
+  src/package/AgentLogText.cpp
+  src/launcher/RunMode.cpp
+  src/system/UtilsRegPath.cpp
+  src/system/UtilsWinNames.cpp
+  src/package/LangRes0Text.cpp
   src/system/FilesPath.cpp
   src/system/FilesText.cpp
   src/system/FilesRules.cpp
-  src/launcher/RunMode.cpp
   src/system/ProcessViewerRules.cpp
   src/system/ProcessData.cpp
   src/system/ProcessAnalizer.cpp
@@ -27,12 +33,19 @@ set(VK_SEAM_WIN32_SOURCES src/system/BinFileWin32.cpp)
 # The Win32 shell.
 set(VK_WIN32_SOURCES
   src/system/VDebug.cpp
-  src/system/VWriteln.cpp
+  src/system/UtilsVersion.cpp
+  src/package/AgentLog.cpp
+  src/launcher/StubGlob.cpp
+  src/launcher/StubWin.cpp
+  src/system/UtilsIni.cpp
+  src/system/UtilsRegistry.cpp
+  src/system/UtilsLastError.cpp
+  src/system/UtilsSysInfo.cpp
+  src/system/Win64.cpp
+  src/package/LangRes0.cpp
   src/system/Files.cpp
   src/system/FilesTree.cpp
   src/update/VMsgBoxWait.cpp
-  src/launcher/StubGlob.cpp
-  src/launcher/StubWin.cpp
   src/system/Process.cpp
   src/system/ExecPipe.cpp
   src/system/ProcessViewer.cpp
@@ -47,4 +60,5 @@ set(VK_PACKER_SOURCES
   tools/pack/Main.cpp
   tools/pack/PackSettings.cpp
   tools/pack/PackList.cpp
+  tools/pack/PackBuild.cpp
 )

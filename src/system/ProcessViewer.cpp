@@ -4,6 +4,7 @@
 
 #include "system/ExecPipe.h"
 #include "system/Files.h"
+#include "system/FilesPath.h"
 #include "system/Process.h"
 #include "system/ProcessAnalizer.h"
 #include "system/UtilsLastError.h"
@@ -118,7 +119,7 @@ ProcessNames NamesOfProcess(DWORD pid) {
     DWORD length = sizeof buffer;
     if (limited && psapi.imageName(limited.Get(), 0, buffer, &length) && length > 0 && length < sizeof buffer) {
       names.fullName.assign(buffer, length);
-      names.baseName = FileNamePart(names.fullName);
+      names.baseName = FileNameOf(names.fullName);
     }
   }
   names.shortName = ShortPathOf(names.fullName);
@@ -129,7 +130,7 @@ std::string ModulesNameList(bool fullPaths) {
   std::string list = "|";
   for (DWORD pid : ProcessIds()) {
     std::string name = pid == 0 ? "System Idle Process" : NamesOfProcess(pid).fullName;
-    if (!fullPaths && pid != 0) name = FileNamePart(name);
+    if (!fullPaths && pid != 0) name = FileNameOf(name);
     if (!name.empty()) list.append(NameListEntry(name, pid)).append("|");
   }
   return list;
@@ -162,7 +163,7 @@ BOOL CALLBACK CollectWindow(HWND window, LPARAM context) {
 }  // namespace
 
 ProcessId ProcessIdByTaskList(std::string_view exeName) {
-  std::string fileName = FileNamePart(Trim(exeName));
+  std::string fileName = FileNameOf(Trim(exeName));
   if (Trim(fileName).empty()) return 0;
   // By its full path in the system folder: a program of that name in the
   // launcher's own folder (often the Downloads folder) must never run instead.
@@ -187,14 +188,14 @@ ProcessId ProcessIdBySnapshot(std::string_view exeName, bool fullPathOnly) {
   std::string exeShort = ShortPathOrPlaceholder(exeName);
   ProcessId found = 0;
   for (const auto& process : TakeProcessSnapshot()) {
-    ProcessNames names{process.exeName, FileNamePart(process.exeName), ShortPathOf(process.exeName)};
+    ProcessNames names{process.exeName, FileNameOf(process.exeName), ShortPathOf(process.exeName)};
     if (ProcessRunsExe(exeName, exeShort, names, fullPathOnly)) found = process.pid;
   }
   return found;
 }
 
 ProcessId ProcessIdFromNameList(std::string_view exeName, bool fullPathOnly) {
-  std::string key = FileNamePart(exeName);
+  std::string key = FileNameOf(exeName);
   std::string keyShort = ShortPathOrPlaceholder(exeName);
   return PidFromNameList(ProcessNameList(fullPathOnly), key, keyShort, ShortPathOf);
 }

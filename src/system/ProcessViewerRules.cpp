@@ -36,11 +36,6 @@ bool SameName(std::string_view a, std::string_view b) {
   return !ta.empty() && SameTextTrimmed(ta, b);
 }
 
-std::string FileNamePart(std::string_view path) {
-  size_t cut = path.find_last_of("\\/:");
-  return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
-}
-
 std::string CleanExeName(std::string_view exeName) {
   std::string name = Trim(exeName);
   std::string_view view = StripEnds(name, '"');

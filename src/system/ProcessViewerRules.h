@@ -21,9 +21,6 @@ inline constexpr std::string_view kNoShortPathPlaceholder = "*XX*";
 // name is never the same as anything: an unreadable process has no name.
 bool SameName(std::string_view a, std::string_view b);
 
-// The part after the last folder separator (or drive colon).
-std::string FileNamePart(std::string_view path);
-
 // A name handed in by a caller: trimmed, and double quotes at both ends removed.
 std::string CleanExeName(std::string_view exeName);
 

@@ -25,11 +25,7 @@ TEST(ProcessViewerRules, SameNameIgnoresBlanksAndCaseButNeverMatchesEmpty) {
   for (const auto& c : cases) EXPECT_EQ(SameName(c.a, c.b), c.same) << c.a << " / " << c.b;
 }
 
-TEST(ProcessViewerRules, FileNamesAndCallerNames) {
-  EXPECT_EQ(FileNamePart("C:\\Apps\\Product.exe"), "Product.exe");
-  EXPECT_EQ(FileNamePart("C:Product.exe"), "Product.exe");
-  EXPECT_EQ(FileNamePart("Product.exe"), "Product.exe");
-  EXPECT_EQ(FileNamePart("C:\\Apps\\"), "");
+TEST(ProcessViewerRules, NamesHandedInByCallers) {
   EXPECT_EQ(CleanExeName("  \"C:\\Program Files\\Product.exe\"  "), "C:\\Program Files\\Product.exe");
   EXPECT_EQ(CleanExeName("\"\"Product.exe\""), "Product.exe");
 }

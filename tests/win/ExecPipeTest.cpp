@@ -9,7 +9,7 @@
 namespace vk {
 namespace {
 
-std::string Writer() { return test::TestBinDir() + "\\ConsoleWriter.exe"; }
+std::string Writer() { return proctest::TestBinDir() + "\\ConsoleWriter.exe"; }
 
 // What ConsoleWriter writes for /out=count.
 std::string NumberedLines(size_t count) {

@@ -4,14 +4,14 @@
 
 #include "ProcessTestSupport.h"
 #include "package/VSUB.h"
+#include "system/FilesPath.h"
 #include "system/Process.h"
 
 namespace vk {
 namespace {
 
-using test::Child;
-using test::FileNameOf;
-using test::TempFolder;
+using proctest::Child;
+using proctest::TempFolder;
 
 int EntriesOf(const std::string& list, const std::string& item) {
   int found = 0;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace vk::test {
+namespace vk::proctest {
 
 inline std::string TestBinDir() {
   char path[MAX_PATH];
@@ -118,8 +118,4 @@ inline std::vector<HWND> WindowsOf(DWORD pid, const std::string& className = "")
   return search.found;
 }
 
-inline std::string FileNameOf(const std::string& path) {
-  return std::filesystem::path(path).filename().string();
-}
-
-}  // namespace vk::test
+}  // namespace vk::proctest

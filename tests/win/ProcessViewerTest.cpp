@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "ProcessTestSupport.h"
+#include "system/FilesPath.h"
 #include "system/Process.h"
 #include "system/ProcessViewer.h"
 #include "system/UtilsSysInfo.h"
@@ -16,10 +17,9 @@
 namespace vk {
 namespace {
 
-using test::Child;
-using test::FileNameOf;
-using test::TempFolder;
-using test::WindowsOf;
+using proctest::Child;
+using proctest::TempFolder;
+using proctest::WindowsOf;
 
 bool ExpectWindows8OrLater() {
   const char* expected = std::getenv("VORKIT_EXPECT_WINDOWS");

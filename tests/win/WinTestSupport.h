@@ -1,54 +1,100 @@
-// Small fixtures shared by the Windows tests.
+// Helpers of the Windows tests: temp folders, files, starting programs, the
+// log stream and the debug viewer that captures what launchers log. Every
+// program of the Windows tree lands in the same bin folder as the test program.
 #pragma once
 #include <windows.h>
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "system/VDebugStream.h"
 
 namespace vk::test {
 
-// A fresh folder under the temporary folder, removed with its contents at the end.
+// This test program's folder, with a trailing backslash.
+std::string ExeDir();
+// A program built beside the tests, e.g. SiblingExe("VorkitStub.exe").
+std::string SiblingExe(const std::string& name);
+
+std::string ReadWholeFile(const std::string& path);
+bool WriteWholeFile(const std::string& path, const std::string& bytes);
+
+// A fresh folder under the temporary folder, removed with its contents.
 class TempFolder {
 public:
-  explicit TempFolder(std::string_view tag) {
-    char temp[MAX_PATH + 1] = {};
-    GetTempPathA(sizeof temp, temp);
-    path_ = std::string(temp) + "vk_" + std::string(tag) + "_" + std::to_string(GetCurrentProcessId());
-    Remove(path_);
-    CreateDirectoryA(path_.c_str(), nullptr);
-  }
-  ~TempFolder() { Remove(path_); }
+  // A folder of a unique name.
+  TempFolder();
+  // A folder named by the tag and this process's id, emptied first.
+  explicit TempFolder(std::string_view tag);
+  ~TempFolder();
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
 
+  // The folder with a trailing backslash.
+  const std::string& path() const { return slashed_; }
+  // The folder without it.
   const std::string& Path() const { return path_; }
-  std::string operator/(std::string_view name) const { return path_ + "\\" + std::string(name); }
+  std::string operator/(std::string_view name) const { return slashed_ + std::string(name); }
 
   // A plain recursive removal, attributes cleared, independent of the code under test.
-  static void Remove(const std::string& folder) {
-    WIN32_FIND_DATAA data{};
-    HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &data);
-    if (h != INVALID_HANDLE_VALUE) {
-      do {
-        std::string name = data.cFileName;
-        if (name == "." || name == "..") continue;
-        std::string path = folder + "\\" + name;
-        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-          Remove(path);
-        else
-          DeleteFileA(path.c_str());
-      } while (FindNextFileA(h, &data));
-      FindClose(h);
-    }
-    RemoveDirectoryA(folder.c_str());
-  }
+  static void Remove(const std::string& folder);
 
 private:
-  std::string path_;
+  std::string path_, slashed_;
 };
+
+struct RunResult {
+  bool started = false;
+  bool finished = false;  // false: still running at the time limit (then killed)
+  DWORD exitCode = 0;     // all 32 bits, from GetExitCodeProcess
+  DWORD processId = 0;
+};
+RunResult RunProgram(const std::string& commandLine, DWORD timeoutMs = 60000);
+
+// All launchers send to the first viewer window they find, so tests that run
+// a viewer must not overlap: each holds this lock, a mutex shared by every
+// test program, while its viewer may run.
+class ViewerLock {
+public:
+  ViewerLock();
+  ~ViewerLock();
+  ViewerLock(const ViewerLock&) = delete;
+  ViewerLock& operator=(const ViewerLock&) = delete;
+  bool held() const { return held_; }
+
+private:
+  HANDLE mutex_ = nullptr;
+  bool held_ = false;
+};
+
+// A running viewer tool whose standard output is captured; holds the lock.
+class ViewerCapture {
+public:
+  // frame: ask the viewer to mark each piece (<length>:<bytes><LF>).
+  explicit ViewerCapture(bool frame = false);
+  ~ViewerCapture();
+  ViewerCapture(const ViewerCapture&) = delete;
+  ViewerCapture& operator=(const ViewerCapture&) = delete;
+
+  bool running() const { return process_ != nullptr; }
+  // Ends the viewer and returns everything it printed.
+  std::string Stop();
+
+private:
+  ViewerLock lock_;
+  HANDLE process_ = nullptr;
+  HANDLE stopEvent_ = nullptr;
+  TempFolder folder_;
+  std::string outputPath_;
+  std::string output_;
+};
+
+// The pieces of framed viewer output, in order.
+std::vector<std::string> FramedPieces(const std::string& output);
+// The log lines of one process, each without its process id (so starting with
+// the blank that log texts begin with).
+std::vector<std::string> LogLinesOf(const std::string& output, DWORD processId);
 
 inline void MakeFile(const std::string& path, std::string_view content = "x", DWORD attributes = 0) {
   HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
