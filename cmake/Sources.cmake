@@ -17,6 +17,13 @@ set(VK_PORTABLE_SOURCES
   src/system/UtilsRegPath.cpp
   src/system/UtilsWinNames.cpp
   src/package/LangRes0Text.cpp
+  src/system/FilesPath.cpp
+  src/system/FilesText.cpp
+  src/system/FilesRules.cpp
+  src/system/ProcessViewerRules.cpp
+  src/system/ProcessData.cpp
+  src/system/ProcessAnalizer.cpp
+  src/system/ExecPipeCommand.cpp
 )
 
 # The one platform seam of the core: a binary file and file-system queries.
@@ -36,6 +43,12 @@ set(VK_WIN32_SOURCES
   src/system/UtilsSysInfo.cpp
   src/system/Win64.cpp
   src/package/LangRes0.cpp
+  src/system/Files.cpp
+  src/system/FilesTree.cpp
+  src/update/VMsgBoxWait.cpp
+  src/system/Process.cpp
+  src/system/ExecPipe.cpp
+  src/system/ProcessViewer.cpp
 )
 
 set(VK_LAUNCHER_SOURCES

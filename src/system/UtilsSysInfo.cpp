@@ -170,8 +170,6 @@ bool ShellOpen(std::string_view file, std::string_view parameters, int showCmd) 
   return reinterpret_cast<INT_PTR>(result) > 32;
 }
 
-bool IsLeadByte(unsigned char byte) { return IsDBCSLeadByte(byte) != 0; }
-
 bool DeveloperMode() {
   static const bool on = [] {
     char value[8];

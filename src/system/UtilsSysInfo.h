@@ -62,7 +62,9 @@ Fn LoadFunctionAs(std::string_view library, std::string_view function) {
 // Opens the file with the shell's default verb; true when the shell accepted.
 bool ShellOpen(std::string_view file, std::string_view parameters, int showCmd);
 
-// A lead byte of a double-byte character in the ANSI code page.
+// A lead byte of a double-byte character in the ANSI code page. Defined with
+// the path helpers (FilesPath), which answer with the system's test once
+// UseSystemLeadBytes (Files.h) has run at start-up.
 bool IsLeadByte(unsigned char byte);
 
 // The environment variable "ZAD" holds "735": read once.

@@ -52,18 +52,46 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes) {
 TempFolder::TempFolder() {
   char temp[MAX_PATH] = {};
   GetTempPathA(MAX_PATH, temp);
-  path_ = std::string(temp) + UniqueName("vkt") + "\\";
+  path_ = std::string(temp) + UniqueName("vkt");
+  slashed_ = path_ + "\\";
   std::filesystem::create_directories(path_);
 }
 
+TempFolder::TempFolder(std::string_view tag) {
+  char temp[MAX_PATH + 1] = {};
+  GetTempPathA(sizeof temp, temp);
+  path_ = std::string(temp) + "vk_" + std::string(tag) + "_" + std::to_string(GetCurrentProcessId());
+  slashed_ = path_ + "\\";
+  Remove(path_);
+  CreateDirectoryA(path_.c_str(), nullptr);
+}
+
 TempFolder::~TempFolder() {
-  std::error_code ignored;
   // A launcher that just ended may still hold its file for a moment.
   for (int i = 0; i < 20; ++i) {
-    std::filesystem::remove_all(path_, ignored);
-    if (!std::filesystem::exists(path_, ignored)) return;
+    Remove(path_);
+    if (GetFileAttributesA(path_.c_str()) == INVALID_FILE_ATTRIBUTES) return;
     Sleep(100);
   }
+}
+
+void TempFolder::Remove(const std::string& folder) {
+  WIN32_FIND_DATAA data{};
+  HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &data);
+  if (h != INVALID_HANDLE_VALUE) {
+    do {
+      std::string name = data.cFileName;
+      if (name == "." || name == "..") continue;
+      std::string path = folder + "\\" + name;
+      SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+      if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        Remove(path);
+      else
+        DeleteFileA(path.c_str());
+    } while (FindNextFileA(h, &data));
+    FindClose(h);
+  }
+  RemoveDirectoryA(folder.c_str());
 }
 
 RunResult RunProgram(const std::string& commandLine, DWORD timeoutMs, bool quiet) {

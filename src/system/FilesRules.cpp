@@ -1,0 +1,39 @@
+#include "system/FilesRules.h"
+
+namespace vk {
+
+namespace {
+char UpperAscii(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; }
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+}  // namespace
+
+std::string DriveRootOf(std::string_view path) {
+  if (path.empty()) return {};
+  return std::string(1, UpperAscii(path[0])) + ":\\";
+}
+
+bool HasDriveRoot(std::string_view path) { return path.size() >= 3 && path.substr(1, 2) == ":\\"; }
+
+std::string DiskFreeQueryFolder(std::string_view path, bool extendedQuery) {
+  std::string folder(path);
+  for (char& ch : folder)
+    if (ch == '/') ch = '\\';
+  if (folder.empty()) return {};
+  if (!extendedQuery || folder.size() < 3) return DriveRootOf(folder);
+  size_t cut = folder.find('\\', 3);
+  if (cut != std::string::npos) folder.erase(cut);
+  return folder;
+}
+
+std::string SelfDeleteBatchText(std::string_view exe, std::string_view folder, std::string_view batch,
+                                bool removeFolder) {
+  std::string text = ":START\r\n";
+  text += "DEL " + Quoted(exe) + "\r\n";
+  text += "IF exist " + Quoted(exe) + " GOTO START\r\n";
+  if (removeFolder) text += "RD " + Quoted(folder) + "\r\n";
+  text += "DEL " + Quoted(batch) + "\r\n";
+  return text;
+}
+
+}  // namespace vk

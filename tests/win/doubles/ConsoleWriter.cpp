@@ -1,0 +1,58 @@
+// A console program for the pipe tests. Switches:
+//   /out=N     writes N bytes to standard output in one go (lines of digits)
+//   /err=TEXT  writes TEXT to standard error
+//   /oem       writes the OEM bytes 0x84 0x94 0x81 and a NUL in the middle of text
+//   /read      reads standard input to its end first
+//   /exit=N    ends with exit code N (default 0)
+//   /sleep=MS  waits MS before ending
+#include <windows.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+std::string Switch(int argc, char** argv, const char* name, const char* def) {
+  size_t length = strlen(name);
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i][0] == '/' && _strnicmp(argv[i] + 1, name, length) == 0) {
+      if (argv[i][1 + length] == '=') return argv[i] + 2 + length;
+      if (argv[i][1 + length] == '\0') return "1";
+    }
+  }
+  return def;
+}
+
+void Write(DWORD which, const std::string& text) {
+  DWORD written = 0;
+  WriteFile(GetStdHandle(which), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!Switch(argc, argv, "read", "").empty()) {
+    char buffer[256];
+    DWORD got = 0;
+    while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer, sizeof buffer, &got, nullptr) && got > 0) {
+    }
+  }
+  long long count = atoll(Switch(argc, argv, "out", "0").c_str());
+  if (count > 0) {
+    // Numbered lines, so a lost or doubled piece shows.
+    std::string text;
+    text.reserve(static_cast<size_t>(count) + 16);
+    for (long long line = 0; static_cast<long long>(text.size()) < count; ++line) {
+      std::string number = std::to_string(line);
+      text += std::string(8 - number.size(), '0') + number + "\r\n";
+    }
+    text.resize(static_cast<size_t>(count));
+    Write(STD_OUTPUT_HANDLE, text);
+  }
+  if (!Switch(argc, argv, "oem", "").empty()) Write(STD_OUTPUT_HANDLE, std::string("a\x84\x94\x81z\0tail", 10));
+  std::string err = Switch(argc, argv, "err", "");
+  if (!err.empty()) Write(STD_ERROR_HANDLE, err);
+  Sleep(static_cast<DWORD>(atoi(Switch(argc, argv, "sleep", "0").c_str())));
+  return atoi(Switch(argc, argv, "exit", "0").c_str());
+}
