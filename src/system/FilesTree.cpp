@@ -113,7 +113,9 @@ bool DeleteFilesByMask(const std::string& mask, bool clearAttributes) {
     matched = true;
     try {
       std::string path = folder + entries.Name();
-      if (clearAttributes) SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+      // Only where there is something to clear: the call costs as much as the deletion.
+      if (clearAttributes && entries.Has(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM))
+        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
       DeleteFileA(path.c_str());
     } catch (...) {
       // One file that cannot be handled does not stop the others.
@@ -131,8 +133,14 @@ bool DeleteFolderTree(const std::string& folder, bool clearAttributes) {
     FindEntries entries(base + "\\*.*");
     if (entries.Valid()) {
       do {
-        if (entries.IsFolder() && !entries.IsDots() && !entries.Has(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM))
-          DeleteFolderTree(base + "\\" + entries.Name(), clearAttributes);
+        if (entries.IsFolder() && !entries.IsDots() && !entries.Has(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) {
+          const std::string sub = base + "\\" + entries.Name();
+          // A link to a folder elsewhere goes as a link: what it points to is not ours.
+          if (entries.Has(FILE_ATTRIBUTE_REPARSE_POINT))
+            RemoveDirectoryA(sub.c_str());
+          else
+            DeleteFolderTree(sub, clearAttributes);
+        }
         // Keep the windows alive, but no pause: a large tree must not take minutes.
         YieldX(0);
       } while (entries.Next());
