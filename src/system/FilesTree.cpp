@@ -23,7 +23,6 @@ public:
   FindEntries& operator=(const FindEntries&) = delete;
 
   bool Valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-  const WIN32_FIND_DATAA& Entry() const { return data_; }
   bool Next() { return FindNextFileA(handle_, &data_) != FALSE; }
 
   bool IsFolder() const { return (data_.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
@@ -67,12 +66,14 @@ bool DriveOfType(char letter, int driveType) {
 }  // namespace
 
 std::string FindFileInTree(const std::string& folder, const std::string& fileName) {
+  if (fileName.empty()) return {};  // would match nothing after a walk of the whole drive
   std::string candidate = folder + "\\" + fileName;
   if (FileExists(candidate)) return candidate;
   return SearchSubfolders(folder, [&fileName](const std::string& sub) { return FindFileInTree(sub, fileName); });
 }
 
 std::string FindFolderInTree(const std::string& folder, const std::string& folderName) {
+  if (folderName.empty()) return {};
   const std::string tail = Upper("\\" + folderName);
   auto visit = [&tail](const std::string& sub, auto& self) -> std::string {
     if (sub.size() >= tail.size() && Upper(sub.substr(sub.size() - tail.size())) == tail) return sub;
@@ -125,7 +126,8 @@ bool DeleteFilesByMask(const std::string& mask, bool clearAttributes) {
 }
 
 bool DeleteFolderTree(const std::string& folder, bool clearAttributes) {
-  if (folder.empty()) return false;
+  // A whole drive is never anybody's work folder.
+  if (folder.empty() || IsWholeDrive(folder)) return false;
   const std::string base = SetTrailingBackslash(folder, false);
   const bool existed = FolderExists(base);
   DeleteFilesByMask(base + "\\*.*", clearAttributes);
