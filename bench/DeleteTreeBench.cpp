@@ -1,7 +1,6 @@
 // Removing a work folder of 5000 files in 550 folders, the shape of a setup:
 // DeleteFolderTree (which keeps the windows alive after every entry) against
-// a plain recursive delete of the same tree. Prints one table row:
-// name|ours|plain|ratio.
+// a plain recursive delete of the same tree. Prints table rows as name|value.
 #include <windows.h>
 
 #include <cstdio>
@@ -92,7 +91,9 @@ int main() {
     if (a < ours) ours = a;
     if (b < plain) plain = b;
   }
-  std::printf("DeleteFolderTree, %d files|%.3f s|%.3f s|%.2f\n", kFolders * kSubfolders * kFilesPerFolder, ours, plain,
-              ours / plain);
+  const int files = kFolders * kSubfolders * kFilesPerFolder;
+  std::printf("DeleteFolderTree, %d files (s)|%.3f\n", files, ours);
+  std::printf("plain recursive delete, same tree (s)|%.3f\n", plain);
+  std::printf("ratio DeleteFolderTree / plain delete|%.2f\n", ours / plain);
   return 0;
 }

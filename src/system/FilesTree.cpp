@@ -1,6 +1,8 @@
 // Searches and deletions over folder trees, and the self-delete batch (unit
 // Files). The walks pump window messages after every entry so that the
-// caller's windows stay alive while a large tree is searched or removed.
+// caller's windows stay alive while a large tree is searched or removed; they
+// do not sleep or yield the processor, which would cost a scheduling slice
+// per entry on a busy machine.
 #include <windows.h>
 
 #include "system/BinFile.h"
@@ -54,7 +56,7 @@ std::string SearchSubfolders(const std::string& folder, Visit visit) {
       std::string hit = visit(folder + "\\" + entries.Name());
       if (!hit.empty()) return hit;
     }
-    YieldX(0);
+    PumpMessages();
   } while (entries.Next());
   return {};
 }
@@ -144,7 +146,7 @@ bool DeleteFolderTree(const std::string& folder, bool clearAttributes) {
             DeleteFolderTree(sub, clearAttributes);
         }
         // Keep the windows alive, but no pause: a large tree must not take minutes.
-        YieldX(0);
+        PumpMessages();
       } while (entries.Next());
     }
   }
