@@ -13,6 +13,18 @@ std::string DriveRootOf(std::string_view path) {
   return std::string(1, UpperAscii(path[0])) + ":\\";
 }
 
+bool IsWholeDrive(std::string_view path) {
+  while (path.size() > 1 && (path.back() == '\\' || path.back() == '/')) path.remove_suffix(1);
+  if (path.empty() || path == "\\" || path == "/") return true;
+  if (path.size() == 2 && path[1] == ':') return true;
+  // A network share: two leading backslashes, a server, one more backslash, a share.
+  if (path.size() > 2 && path.substr(0, 2) == "\\\\") {
+    size_t server = path.find('\\', 2);
+    return server == std::string_view::npos || path.find('\\', server + 1) == std::string_view::npos;
+  }
+  return false;
+}
+
 bool HasDriveRoot(std::string_view path) { return path.size() >= 3 && path.substr(1, 2) == ":\\"; }
 
 std::string DiskFreeQueryFolder(std::string_view path, bool extendedQuery) {

@@ -13,6 +13,9 @@ namespace vk {
 std::string DiskFreeQueryFolder(std::string_view path, bool extendedQuery);
 // The first character (upper-cased) and ":\"; empty for an empty path.
 std::string DriveRootOf(std::string_view path);
+// Whether the path is a whole drive: "C:", "C:\", "\" or "\\server\share" (with
+// or without a trailing backslash). Such a path is never removed as a tree.
+bool IsWholeDrive(std::string_view path);
 // Whether the path names a drive root and folder: ":\" as its 2nd and 3rd characters.
 bool HasDriveRoot(std::string_view path);
 

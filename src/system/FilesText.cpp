@@ -1,18 +1,12 @@
 #include "system/FilesText.h"
 
 #include "system/BinFile.h"
+#include "system/UtilsText.h"
 
 namespace vk {
 
 namespace {
 constexpr int64_t kMiB = 1048576;
-
-std::string TrimBlanksAndControls(std::string text) {
-  size_t first = 0, last = text.size();
-  while (first < last && static_cast<unsigned char>(text[first]) <= ' ') ++first;
-  while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ') --last;
-  return text.substr(first, last - first);
-}
 
 // Sets the date once the data is complete; a partial file keeps the system's date.
 bool Finish(BinFile& file, bool complete, uint32_t fileDate) {
@@ -40,7 +34,7 @@ std::string ReadFileText(const std::string& path, int64_t maxLen, bool trim, int
     // No memory for a huge file: the caller gets what a missing file gives.
     text.clear();
   }
-  return trim ? TrimBlanksAndControls(std::move(text)) : text;
+  return trim ? Trim(text) : text;
 }
 
 int64_t WriteChunkSize(int64_t n, bool hooked) {

@@ -1,6 +1,8 @@
 // Searches and deletions over folder trees, and the self-delete batch (unit
 // Files). The walks pump window messages after every entry so that the
-// caller's windows stay alive while a large tree is searched or removed.
+// caller's windows stay alive while a large tree is searched or removed; they
+// do not sleep or yield the processor, which would cost a scheduling slice
+// per entry on a busy machine.
 #include <windows.h>
 
 #include "system/BinFile.h"
@@ -23,7 +25,6 @@ public:
   FindEntries& operator=(const FindEntries&) = delete;
 
   bool Valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-  const WIN32_FIND_DATAA& Entry() const { return data_; }
   bool Next() { return FindNextFileA(handle_, &data_) != FALSE; }
 
   bool IsFolder() const { return (data_.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
@@ -55,7 +56,7 @@ std::string SearchSubfolders(const std::string& folder, Visit visit) {
       std::string hit = visit(folder + "\\" + entries.Name());
       if (!hit.empty()) return hit;
     }
-    YieldX(0);
+    PumpMessages();
   } while (entries.Next());
   return {};
 }
@@ -67,12 +68,14 @@ bool DriveOfType(char letter, int driveType) {
 }  // namespace
 
 std::string FindFileInTree(const std::string& folder, const std::string& fileName) {
+  if (fileName.empty()) return {};  // would match nothing after a walk of the whole drive
   std::string candidate = folder + "\\" + fileName;
   if (FileExists(candidate)) return candidate;
   return SearchSubfolders(folder, [&fileName](const std::string& sub) { return FindFileInTree(sub, fileName); });
 }
 
 std::string FindFolderInTree(const std::string& folder, const std::string& folderName) {
+  if (folderName.empty()) return {};
   const std::string tail = Upper("\\" + folderName);
   auto visit = [&tail](const std::string& sub, auto& self) -> std::string {
     if (sub.size() >= tail.size() && Upper(sub.substr(sub.size() - tail.size())) == tail) return sub;
@@ -113,7 +116,9 @@ bool DeleteFilesByMask(const std::string& mask, bool clearAttributes) {
     matched = true;
     try {
       std::string path = folder + entries.Name();
-      if (clearAttributes) SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+      // Only where there is something to clear: the call costs as much as the deletion.
+      if (clearAttributes && entries.Has(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM))
+        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
       DeleteFileA(path.c_str());
     } catch (...) {
       // One file that cannot be handled does not stop the others.
@@ -123,7 +128,8 @@ bool DeleteFilesByMask(const std::string& mask, bool clearAttributes) {
 }
 
 bool DeleteFolderTree(const std::string& folder, bool clearAttributes) {
-  if (folder.empty()) return false;
+  // A whole drive is never anybody's work folder.
+  if (folder.empty() || IsWholeDrive(folder)) return false;
   const std::string base = SetTrailingBackslash(folder, false);
   const bool existed = FolderExists(base);
   DeleteFilesByMask(base + "\\*.*", clearAttributes);
@@ -131,10 +137,16 @@ bool DeleteFolderTree(const std::string& folder, bool clearAttributes) {
     FindEntries entries(base + "\\*.*");
     if (entries.Valid()) {
       do {
-        if (entries.IsFolder() && !entries.IsDots() && !entries.Has(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM))
-          DeleteFolderTree(base + "\\" + entries.Name(), clearAttributes);
+        if (entries.IsFolder() && !entries.IsDots() && !entries.Has(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) {
+          const std::string sub = base + "\\" + entries.Name();
+          // A link to a folder elsewhere goes as a link: what it points to is not ours.
+          if (entries.Has(FILE_ATTRIBUTE_REPARSE_POINT))
+            RemoveDirectoryA(sub.c_str());
+          else
+            DeleteFolderTree(sub, clearAttributes);
+        }
         // Keep the windows alive, but no pause: a large tree must not take minutes.
-        YieldX(0);
+        PumpMessages();
       } while (entries.Next());
     }
   }

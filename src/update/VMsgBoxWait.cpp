@@ -59,7 +59,7 @@ void LogKeptDispatchError(std::string_view method) {
   if (error) LogError(error, method);
 }
 
-void YieldX(uint32_t sleepMs) {
+void PumpMessages() {
   MSG msg;
   while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (msg.message == WM_QUIT) {
@@ -75,6 +75,10 @@ void YieldX(uint32_t sleepMs) {
     }
     LogKeptDispatchError("YieldX");
   }
+}
+
+void YieldX(uint32_t sleepMs) {
+  PumpMessages();
   Sleep(sleepMs);
 }
 

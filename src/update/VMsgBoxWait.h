@@ -8,8 +8,10 @@
 
 namespace vk {
 
-// Dispatches every waiting message of the thread, then sleeps sleepMs. A quit
-// message is left in the queue for the message loop that owns it.
+// Dispatches every waiting message of the thread. A quit message is left in
+// the queue for the message loop that owns it.
+void PumpMessages();
+// PumpMessages, then sleeps sleepMs.
 void YieldX(uint32_t sleepMs);
 // Calls YieldX(slice) at least once and again until durationMs have passed on
 // the high-resolution clock.

@@ -123,6 +123,14 @@ TEST(FilesRules, HasDriveRoot) {
   EXPECT_FALSE(HasDriveRoot("\\\\server\\share"));
 }
 
+TEST(FilesRules, WholeDrivesAreNotFolders) {
+  for (const char* path : {"", "\\", "/", "C:", "c:\\", "C:/", "C:\\\\", "\\\\server", "\\\\server\\share",
+                           "\\\\server\\share\\"})
+    EXPECT_TRUE(IsWholeDrive(path)) << path;
+  for (const char* path : {"C:\\Temp", "C:\\Temp\\", "\\\\server\\share\\dir", "Setup", "C:Setup", "\\Temp"})
+    EXPECT_FALSE(IsWholeDrive(path)) << path;
+}
+
 TEST(FilesRules, SelfDeleteBatch) {
   EXPECT_EQ(SelfDeleteBatchText("C:\\P Q\\X_a.exe", "C:\\P Q", "C:\\T\\_DEL_ME_.BAT", false),
             ":START\r\n"

@@ -131,6 +131,8 @@ TEST(FilesFind, OnDrivesOfAType) {
   EXPECT_EQ(FindFolderOnDrives("Q:\\Setup", DRIVE_NO_ROOT_DIR), "");
   EXPECT_EQ(FindFolderOnDrives(kLongPath, DRIVE_FIXED), "");
   EXPECT_EQ(FindFolderOnDrives("Setup", -1), "");
+  EXPECT_EQ(FindFileOnDrives("", DRIVE_FIXED), "");  // at once, not after a walk of every drive
+  EXPECT_EQ(FindFolderOnDrives("", DRIVE_FIXED), "");
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ TEST(FilesSelfDelete, BatchRemovesTheEndedExecutable) {
 
     PROCESS_INFORMATION process{};
     {
-      ScopedEnv tmp("TMP", temp.Path()), tempVar("TEMP", temp.Path());
+      ScopedEnv tmp("TMP", temp.Path()), tempVar("TEMP", temp.Path()), log("SELFDEL_LOG", temp / "probe.log");
       STARTUPINFOA startup{};
       startup.cb = sizeof startup;
       std::string commandLine = "\"" + exe + "\"" + (c.removeFolder ? " /folder" : "");
@@ -69,6 +69,7 @@ TEST(FilesSelfDelete, BatchRemovesTheEndedExecutable) {
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     EXPECT_EQ(exitCode, 0u);
+    EXPECT_EQ(ReadFileText(temp / "probe.log"), "[ExeName]  [" + exe + "]\r\n");
 
     EXPECT_TRUE(WaitUntil([&] { return !Exists(exe) && !Exists(batch); }, 60000));
     EXPECT_EQ(WaitUntil([&] { return !Exists(work.Path()); }, c.removeFolder ? 30000 : 0), c.removeFolder);
