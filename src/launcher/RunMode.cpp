@@ -1,5 +1,6 @@
 #include "launcher/RunMode.h"
 
+#include "system/FilesPath.h"
 #include "system/UtilsSwitches.h"
 #include "system/UtilsText.h"
 
@@ -10,22 +11,9 @@ const char kAgentClassPrefix[] = ".AutoUpdate.";
 const char kXPrefix[] = "X_";
 const char kYPrefix[] = "Y_";
 const char kSpanCdLevelSwitch[] = "/SpanCdLvl=";
-
-size_t NameStart(std::string_view path) {
-  size_t slash = path.find_last_of("\\/:");
-  return slash == std::string_view::npos ? 0 : slash + 1;
-}
 }  // namespace
 
-std::string OwnFileName(std::string_view path) { return std::string(path.substr(NameStart(path))); }
-std::string OwnFolder(std::string_view path) { return std::string(path.substr(0, NameStart(path))); }
-
-std::string NameWithoutLastExt(std::string_view name) {
-  size_t dot = name.rfind('.');
-  return std::string(dot == std::string_view::npos ? name : name.substr(0, dot));
-}
-
-std::string XCopyPath(std::string_view ownPath) { return OwnFolder(ownPath) + kXPrefix + OwnFileName(ownPath); }
+std::string XCopyPath(std::string_view ownPath) { return FolderOf(ownPath, true) + kXPrefix + FileNameOf(ownPath); }
 
 bool IsCdSpannedStart(bool spanCd, std::string_view switchTail) {
   return spanCd && GetSwitchInt(switchTail, kSpanCdLevelSwitch, 1) == 1;
@@ -35,7 +23,7 @@ bool IsSpanCopy(std::string_view switchTail) { return GetSwitchInt(switchTail, k
 
 RunModeFacts DecideRunModeFacts(const RunModeInputs& in) {
   RunModeFacts facts;
-  std::string ownName = Trim(OwnFileName(in.ownPath));
+  std::string ownName = Trim(FileNameOf(in.ownPath));
   std::string agentName = Trim(in.agentExeName);
   facts.ThisIs_AutoUpdateProg = in.isAgent;
   facts.AgentLogEnabled = in.isAgent && in.agentLog;
@@ -43,8 +31,8 @@ RunModeFacts DecideRunModeFacts(const RunModeInputs& in) {
   bool named = in.isAgent && !agentName.empty();
   facts.ThisIs_Plain_AutoUpdate_Exe = named && SameTextTrimmed(ownName, agentName);
   facts.ThisIs_X_AutoUpdate_Exe = named && SameTextTrimmed(ownName, kXPrefix + agentName);
-  facts.WindowClassName = in.isAgent ? kAgentClassPrefix + NameWithoutLastExt(ownName) : in.ownPath;
-  if (named) facts.X_WindowClassName = std::string(kAgentClassPrefix) + kXPrefix + NameWithoutLastExt(agentName);
+  facts.WindowClassName = in.isAgent ? kAgentClassPrefix + FileNameWithoutExt(ownName, false) : in.ownPath;
+  if (named) facts.X_WindowClassName = std::string(kAgentClassPrefix) + kXPrefix + FileNameWithoutExt(agentName, false);
   facts.CdSpannedStart = IsCdSpannedStart(in.spanCd, in.switchTail);
   facts.SpanCopy = IsSpanCopy(in.switchTail);
   facts.YCopyRemovesItself = facts.SpanCopy && in.spanCd && StartsWith(kYPrefix, ownName, true);

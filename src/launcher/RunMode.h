@@ -62,9 +62,6 @@ struct StubPlan {
 StubPlan ChooseStubPlan(const RunModeFacts& facts, bool ownWindowExists);
 
 // Path parts (the last "\", "/" or ":" ends the folder).
-std::string OwnFileName(std::string_view path);
-std::string OwnFolder(std::string_view path);  // with its trailing separator
-std::string NameWithoutLastExt(std::string_view name);
 // The X_ copy beside the plain agent: own folder + "X_" + own file name.
 std::string XCopyPath(std::string_view ownPath);
 

@@ -12,6 +12,7 @@
 #include "package/AgentLog.h"
 #include "package/PackX.h"
 #include "package/SLangId.h"
+#include "system/Files.h"
 #include "system/UtilsVersion.h"
 #include "system/VDebugStream.h"
 
@@ -36,8 +37,9 @@ RunModeInputs RunModeInputsOf(const TGFileInfo& reader, const TStubGlob& glob) {
 
 int MainRoutine() {
   SetSystemLocale(GetThreadLocale());
+  UseSystemLeadBytes();
   TStubGlob& glob = StubGlob();
-  glob.OwnPath = OwnPathOfProcess();
+  glob.OwnPath = OwnExePath(false);
   glob.RawCommandLine = GetCommandLineA();
   glob.SwitchTail = OwnCommandLineTail();
 

@@ -1,7 +1,9 @@
 #include "launcher/StubGlob.h"
 
+
 #include <windows.h>
 
+#include "system/Files.h"
 #include "system/UtilsSwitches.h"
 
 namespace vk {
@@ -11,13 +13,7 @@ TStubGlob& StubGlob() {
   return state;
 }
 
-std::string OwnPathOfProcess() {
-  char path[MAX_PATH + 1] = {};
-  DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  return std::string(path, length < MAX_PATH ? length : MAX_PATH);
-}
-
-std::string OwnCommandLineTail() { return CommandLineTail(GetCommandLineA(), OwnPathOfProcess()); }
+std::string OwnCommandLineTail() { return CommandLineTail(GetCommandLineA(), OwnExePath(false)); }
 bool OwnHasSwitch(std::string_view name) { return HasSwitch(OwnCommandLineTail(), name); }
 std::string OwnSwitchValue(std::string_view name, std::string_view def) {
   return GetSwitchValue(OwnCommandLineTail(), name, def);

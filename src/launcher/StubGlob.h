@@ -37,7 +37,5 @@ std::string OwnCommandLineTail();
 bool OwnHasSwitch(std::string_view name);
 std::string OwnSwitchValue(std::string_view name, std::string_view def);
 int64_t OwnSwitchInt(std::string_view name, int64_t def);
-// The running executable's full path.
-std::string OwnPathOfProcess();
 
 }  // namespace vk

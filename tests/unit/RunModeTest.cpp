@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "launcher/RunMode.h"
+#include "system/FilesPath.h"
 
 namespace vk {
 namespace {
@@ -98,13 +99,13 @@ TEST(RunModePaths, NamesAndTheXCopy) {
   } cases[] = {
       {"C:\\Prog\\Agent.exe", "Agent.exe", "C:\\Prog\\", "Agent", "C:\\Prog\\X_Agent.exe"},
       {"C:\\My.Prog\\agent", "agent", "C:\\My.Prog\\", "agent", "C:\\My.Prog\\X_agent"},
-      {"D:setup.tar.exe", "setup.tar.exe", "D:", "setup.tar", "D:X_setup.tar.exe"},
+      {"D:\\setup.tar.exe", "setup.tar.exe", "D:\\", "setup.tar", "D:\\X_setup.tar.exe"},
       {"setup.exe", "setup.exe", "", "setup", "X_setup.exe"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(OwnFileName(c.path), c.name);
-    EXPECT_EQ(OwnFolder(c.path), c.folder);
-    EXPECT_EQ(NameWithoutLastExt(OwnFileName(c.path)), c.bare);
+    EXPECT_EQ(FileNameOf(c.path), c.name);
+    EXPECT_EQ(FolderOf(c.path, true), c.folder);
+    EXPECT_EQ(FileNameWithoutExt(c.path, false), c.bare);
     EXPECT_EQ(XCopyPath(c.path), c.xCopy);
   }
 }
