@@ -1,7 +1,7 @@
 #include "system/UtilsText.h"
 
 #include <algorithm>
-#include <charconv>
+#include <cstdlib>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -270,7 +270,9 @@ double ParseFloatLoose(std::string_view input, double def) {
   std::string text(TrimView(input));
   if (text.find('.') == std::string::npos) std::replace(text.begin(), text.end(), ',', '.');
   text.erase(std::remove(text.begin(), text.end(), ','), text.end());
-  // Own syntax check: from_chars reads no sign "+", and we take no inf, nan or hex.
+  // Own syntax check: we take no inf, nan or hex. The C library reads the
+  // rest (in the "C" locale, which no part of ours changes): far smaller in
+  // the launcher than the library's own float parser.
   size_t i = 0;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) return def;
@@ -286,9 +288,9 @@ double ParseFloatLoose(std::string_view input, double def) {
   if (digits == 0) return def;
   const char* first = text.data() + (text[0] == '+' ? 1 : 0);
   const char* last = text.data() + text.size();
-  double value = 0;
-  auto [end, error] = std::from_chars(first, last, value, std::chars_format::general);
-  if (error != std::errc() || end != last || !std::isfinite(value)) return def;
+  char* end = nullptr;
+  double value = std::strtod(first, &end);
+  if (end != last || !std::isfinite(value)) return def;
   return value;
 }
 
