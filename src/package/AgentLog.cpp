@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include "system/FilesText.h"
+
 namespace vk {
 
 namespace {
@@ -17,21 +19,6 @@ AgentLogState& State() {
   static AgentLogState state;
   return state;
 }
-
-class FileHandle {
-public:
-  explicit FileHandle(HANDLE handle) : handle_(handle) {}
-  ~FileHandle() {
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-  }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  HANDLE get() const { return handle_; }
-  bool ok() const { return handle_ != INVALID_HANDLE_VALUE; }
-
-private:
-  HANDLE handle_;
-};
 
 }  // namespace
 
@@ -57,13 +44,9 @@ void WriteAgentLog(std::string_view message) {
   GetLocalTime(&now);
   std::string line = AgentLogLineText({now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond},
                                       GetCurrentThreadId(), state.indent, message);
-  // Append access: the agent and its X_ copy write to the same file, and
-  // neither may overwrite the other's lines.
-  FileHandle file(CreateFileA(AgentLogPath().c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.ok()) return;
-  DWORD written = 0;
-  WriteFile(file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+  // The agent and its X_ copy append to the same file: neither overwrites
+  // the other's lines.
+  AppendFileText(AgentLogPath(), line, false);
 }
 
 }  // namespace vk

@@ -13,7 +13,8 @@ public:
     Read,      // existing file, read-only, others may read and write
     Update,    // existing file, read and write
     Create,    // new or truncated file, read and write
-    Append,    // existing file opened for writing at its end, created when missing
+    Append,    // writes always land at the end, even when other processes append
+               // too; created when missing
   };
 
   BinFile() = default;

@@ -30,7 +30,7 @@ bool BinFile::Open(const std::string& path, Mode mode) {
     case Mode::Read: flags |= O_RDONLY; break;
     case Mode::Update: flags |= O_RDWR; break;
     case Mode::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
-    case Mode::Append: flags |= O_WRONLY | O_CREAT; break;
+    case Mode::Append: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
   }
   int fd = ::open(path.c_str(), flags, 0644);
   if (fd < 0) return false;
@@ -40,10 +40,6 @@ bool BinFile::Open(const std::string& path, Mode mode) {
     return false;
   }
   handle_ = fd;
-  if (mode == Mode::Append && ::lseek(fd, 0, SEEK_END) < 0) {
-    Close();
-    return false;
-  }
   return true;
 }
 

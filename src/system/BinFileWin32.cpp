@@ -26,19 +26,12 @@ bool BinFile::Open(const std::string& path, Mode mode) {
     case Mode::Read: break;
     case Mode::Update: access |= GENERIC_WRITE; break;
     case Mode::Create: access |= GENERIC_WRITE; disposition = CREATE_ALWAYS; break;
-    case Mode::Append: access = GENERIC_WRITE; disposition = OPEN_ALWAYS; break;
+    case Mode::Append: access = FILE_APPEND_DATA | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE; disposition = OPEN_ALWAYS; break;
   }
-  HANDLE h = CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+  HANDLE h = CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   handle_ = reinterpret_cast<intptr_t>(h);
-  if (mode == Mode::Append) {
-    LARGE_INTEGER zero{};
-    if (!SetFilePointerEx(h, zero, nullptr, FILE_END)) {
-      Close();
-      return false;
-    }
-  }
   return true;
 }
 

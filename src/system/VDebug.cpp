@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "system/FilesText.h"
 #include "system/VDebugStream.h"
 
 // Referenced from the link line of every program that links the Win32 shell
@@ -38,21 +39,6 @@ public:
   DeliveryLock& operator=(const DeliveryLock&) = delete;
 };
 
-class FileHandle {
-public:
-  explicit FileHandle(HANDLE handle) : handle_(handle) {}
-  ~FileHandle() {
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-  }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  HANDLE get() const { return handle_; }
-  bool ok() const { return handle_ != INVALID_HANDLE_VALUE; }
-
-private:
-  HANDLE handle_;
-};
-
 class GlobalAtom {
 public:
   explicit GlobalAtom(const std::string& text) : atom_(GlobalAddAtomA(text.c_str())) {}
@@ -68,15 +54,9 @@ private:
 };
 
 void AppendToDebugFile(std::string_view piece) {
-  std::string text = NormalizeLineBreaks(piece);
-  // Append access: pieces of several launcher processes never overwrite each
-  // other, they only interleave.
-  FileHandle file(CreateFileA(kDebugFilePath, FILE_APPEND_DATA,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.ok()) return;  // no folder, no rights, locked: the piece is lost
-  DWORD written = 0;
-  WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  // Pieces of several launcher processes never overwrite each other, they
+  // only interleave. No folder, no rights, locked: the piece is lost.
+  AppendFileText(kDebugFilePath, NormalizeLineBreaks(piece), false);
 }
 
 void SendToViewer(std::string_view piece) {
