@@ -3,13 +3,13 @@
 
 #include <windows.h>
 
-#include "ProcessTestSupport.h"
+#include "WinTestSupport.h"
 #include "system/ExecPipe.h"
 
 namespace vk {
 namespace {
 
-std::string Writer() { return proctest::TestBinDir() + "\\ConsoleWriter.exe"; }
+std::string Writer() { return test::SiblingExe("ConsoleWriter.exe"); }
 
 // What ConsoleWriter writes for /out=count.
 std::string NumberedLines(size_t count) {

@@ -54,7 +54,7 @@ TEST(FilesDelete, WholeTreeWhileMessagesArePumped) {
   for (bool trailingBackslash : {false, true}) {
     TempFolder folder("tree");
     MakeTree(folder);
-    test::MessageWindow window(PumpedProc);
+    test::ClassWindow window("VkPumpedWindow", PumpedProc);
     g_pumped = 0;
     PostMessageA(window.Handle(), WM_USER + 7, 0, 0);
     EXPECT_TRUE(DeleteFolderTree(folder.Path() + (trailingBackslash ? "\\" : ""), true));

@@ -1,21 +1,27 @@
 #include <gtest/gtest.h>
 
-#include "SysTestSupport.h"
+#include <filesystem>
+
+#include "SysProbe.h"
+#include "WinTestSupport.h"
 
 namespace vk {
 namespace {
 
-using namespace vk::systest;
+using test::ProbeReport;
+using test::RunProbe;
+using test::SamePath;
 
 // The probe stands for the launcher: the help folder is looked for beside it.
 class HelpFolder : public ::testing::Test {
 protected:
-  HelpFolder() { fs::copy_file(ProbeProgram(), probe_); }
+  HelpFolder() { std::filesystem::copy_file(test::ProbeProgram(), probe_); }
   void WriteLanguageFile(const std::string& text) {
-    fs::create_directories(folder_.path() / "HELP" / "English");
-    std::ofstream(folder_.path() / "HELP" / "English" / "Vorkit.language.ini", std::ios::binary) << text;
+    CreateDirectoryA((folder_ / "HELP").c_str(), nullptr);
+    CreateDirectoryA((folder_ / "HELP\\English").c_str(), nullptr);
+    test::WriteWholeFile(folder_ / "HELP\\English\\Vorkit.language.ini", text);
   }
-  TempFolder folder_{"help"};
+  test::TempFolder folder_{"help"};
   std::string probe_ = folder_ / "setup.exe";
 };
 

@@ -11,17 +11,19 @@
 #include <cstring>
 #include <set>
 
-#include "SysTestSupport.h"
+#include "SysProbe.h"
+#include "WinTestSupport.h"
 
 namespace vk {
 namespace {
 
-using namespace vk::systest;
+using test::ProbeProgram;
+using test::SiblingExe;
 
 // The names of the libraries in the import table of a 32-bit executable, in
 // lower case; empty when the file is not one.
 std::set<std::string> ImportedLibraries(const std::string& path) {
-  std::string image = ReadWholeFile(path);
+  std::string image = test::ReadWholeFile(path);
   std::set<std::string> names;
   auto at = [&image](size_t offset, size_t size) -> const char* {
     return offset <= image.size() && size <= image.size() - offset ? image.data() + offset : nullptr;
@@ -72,7 +74,7 @@ TEST(LauncherImports, OnlyLibrariesTheSystemLoadsFromItsOwnFolder) {
       "oleaut32.dll", "comdlg32.dll", "msvcrt.dll",   "shlwapi.dll",  "ws2_32.dll",  "psapi.dll",
       "imagehlp.dll", "setupapi.dll", "rpcrt4.dll",   "comctl32.dll",
   };
-  std::set<std::string> imports = ImportedLibraries((TestBinFolder() / "VorkitStub.exe").string());
+  std::set<std::string> imports = ImportedLibraries(SiblingExe("VorkitStub.exe"));
   ASSERT_TRUE(imports.count("kernel32.dll")) << "no import table read";
   for (const std::string& name : imports) {
     EXPECT_TRUE(allowed.count(name)) << name << " would be taken from the launcher's folder: "
@@ -86,7 +88,7 @@ TEST(LauncherImports, ReadsTheImportTable) {
   for (const char* name : {"kernel32.dll", "advapi32.dll", "shell32.dll", "user32.dll"}) {
     EXPECT_TRUE(imports.count(name)) << name;
   }
-  EXPECT_TRUE(ImportedLibraries(TestBinFolder().string() + "\\no-such.exe").empty());
+  EXPECT_TRUE(ImportedLibraries(SiblingExe("no-such.exe")).empty());
 }
 
 }  // namespace

@@ -10,8 +10,9 @@
 namespace vk {
 namespace {
 
-using proctest::Child;
-using proctest::TempFolder;
+using test::Child;
+using test::OwnerCopy;
+using test::TempFolder;
 
 int EntriesOf(const std::string& list, const std::string& item) {
   int found = 0;
@@ -22,14 +23,14 @@ int EntriesOf(const std::string& list, const std::string& item) {
 class Process : public ::testing::Test {
 protected:
   void SetUp() override {
-    path_ = folder_.CopyOf("WindowOwner.exe", "Enumerated");
+    path_ = OwnerCopy(folder_, "Enumerated");
     owner_ = std::make_unique<Child>(path_, "/class=VkEnumerated /title=Shown|Title /tool");
     main_ = FindWindowA("VkEnumerated", "Shown|Title");
     ASSERT_NE(main_, nullptr);
     pid_ = std::to_string(owner_->Pid());
   }
 
-  TempFolder folder_{"Enum"};
+  TempFolder folder_{"process enum"};
   std::string path_, pid_;
   std::unique_ptr<Child> owner_;
   HWND main_ = nullptr;

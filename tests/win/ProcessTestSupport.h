@@ -1,6 +1,6 @@
-// Helpers of the process tests: copies of the test doubles under names of
-// their own (tests run in parallel, and a process is found by its name) and
-// started child processes that are ended when the test is over.
+// Helpers of the process tests: copies of the test double WindowOwner,
+// started child processes that are ended when the test is over, and the
+// windows of a process.
 #pragma once
 #include <windows.h>
 
@@ -8,50 +8,28 @@
 #include <string>
 #include <vector>
 
-namespace vk::proctest {
+#include "WinTestSupport.h"
 
-inline std::string TestBinDir() {
-  char path[MAX_PATH];
-  DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  return std::filesystem::path(std::string(path, length)).parent_path().string();
+namespace vk::test {
+
+// A copy of the test double WindowOwner in folder under a name of its own
+// (tests run in parallel, and a process is found by its name). The process
+// tests give their folders tags with blanks, as in "Program Files".
+inline std::string OwnerCopy(const TempFolder& folder, const std::string& name) {
+  std::string copy = folder / (name + "_" + std::to_string(GetCurrentProcessId()) + ".exe");
+  std::filesystem::copy_file(SiblingExe("WindowOwner.exe"), copy, std::filesystem::copy_options::overwrite_existing);
+  return copy;
 }
-
-// A folder of its own under the temporary folder, removed with its contents.
-class TempFolder {
-public:
-  explicit TempFolder(const std::string& tag) {
-    path_ = std::filesystem::temp_directory_path() /
-            ("vk " + tag + " " + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(GetTickCount()));
-    std::filesystem::create_directories(path_);
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  std::string Path() const { return path_.string(); }
-
-  // A copy of a test double in this folder under a name unique to this process.
-  std::string CopyOf(const std::string& doubleName, const std::string& tag) const {
-    std::string name = tag + "_" + std::to_string(GetCurrentProcessId()) + ".exe";
-    auto target = path_ / name;
-    std::filesystem::copy_file(std::filesystem::path(TestBinDir()) / doubleName, target,
-                               std::filesystem::copy_options::overwrite_existing);
-    return target.string();
-  }
-
-private:
-  std::filesystem::path path_;
-};
 
 // The event by which WindowOwner tells that its windows are made.
 inline std::string ReadyEventName(DWORD pid) { return "VkWindowOwnerReady_" + std::to_string(pid); }
 
-// A started program; ended when the owner goes, if it still runs. A copy of
-// WindowOwner is waited for until its windows are made.
+// A started copy of WindowOwner, waited for until its windows are made;
+// ended when the object goes, if it still runs.
 class Child {
 public:
-  Child(const std::string& program, const std::string& switches, bool windowOwner = true) {
-    std::string line = "\"" + program + "\" " + switches;
+  Child(const std::string& program, const std::string& switches) {
+    std::string line = Quoted(program) + " " + switches;
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
@@ -59,7 +37,7 @@ public:
                        &startup, &info)) {
       process_ = info.hProcess;
       pid_ = info.dwProcessId;
-      HANDLE ready = windowOwner ? CreateEventA(nullptr, TRUE, FALSE, ReadyEventName(pid_).c_str()) : nullptr;
+      HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, ReadyEventName(pid_).c_str());
       ResumeThread(info.hThread);
       CloseHandle(info.hThread);
       if (ready) {
@@ -118,4 +96,4 @@ inline std::vector<HWND> WindowsOf(DWORD pid, const std::string& className = "")
   return search.found;
 }
 
-}  // namespace vk::proctest
+}  // namespace vk::test

@@ -17,9 +17,10 @@
 namespace vk {
 namespace {
 
-using proctest::Child;
-using proctest::TempFolder;
-using proctest::WindowsOf;
+using test::Child;
+using test::OwnerCopy;
+using test::TempFolder;
+using test::WindowsOf;
 
 bool ExpectWindows8OrLater() {
   const char* expected = std::getenv("VORKIT_EXPECT_WINDOWS");
@@ -31,8 +32,8 @@ TEST(ProcessMethods, TheTestRunsOnTheWindowsItExpects) {
 }
 
 TEST(ProcessMethods, EachWayFindsARunningProgramByItsNames) {
-  TempFolder folder("Methods");
-  std::string path = folder.CopyOf("WindowOwner.exe", "Long Owner Name");
+  TempFolder folder("process methods");
+  std::string path = OwnerCopy(folder, "Long Owner Name");
   std::string name = FileNameOf(path);
   char shortPath[MAX_PATH];
   ASSERT_GT(GetShortPathNameA(path.c_str(), shortPath, MAX_PATH), 0u);
@@ -74,9 +75,9 @@ TEST(ProcessMethods, AMissingProgramIsFoundByNoWay) {
 }
 
 TEST(ProcessMethods, NameListHoldsTheProgramsThatOwnWindows) {
-  TempFolder folder("NameList");
-  std::string windowed = folder.CopyOf("WindowOwner.exe", "Windowed");
-  std::string windowless = folder.CopyOf("WindowOwner.exe", "Windowless");
+  TempFolder folder("process names");
+  std::string windowed = OwnerCopy(folder, "Windowed");
+  std::string windowless = OwnerCopy(folder, "Windowless");
   Child withWindow(windowed, "/hidden");
   Child withoutWindow(windowless, "/nowindow");
   ASSERT_TRUE(withWindow.Running() && withoutWindow.Running());
@@ -91,11 +92,11 @@ TEST(ProcessMethods, NameListHoldsTheProgramsThatOwnWindows) {
 
 class ProcessViewer : public ::testing::Test {
 protected:
-  TempFolder folder_{"Viewer"};
+  TempFolder folder_{"process viewer"};
 };
 
 TEST_F(ProcessViewer, FindsTheCaptionedWindowAndNotItsToolWindow) {
-  std::string path = folder_.CopyOf("WindowOwner.exe", "Tooled");
+  std::string path = OwnerCopy(folder_, "Tooled");
   Child owner(path, "/class=VkTooled /title=Main /tool");
   HWND main = FindWindowA("VkTooled", "Main");
   ASSERT_NE(main, nullptr);
@@ -104,7 +105,7 @@ TEST_F(ProcessViewer, FindsTheCaptionedWindowAndNotItsToolWindow) {
 }
 
 TEST_F(ProcessViewer, OfTwoAlikeWindowsTheFirstInWindowOrderIsMain) {
-  std::string path = folder_.CopyOf("WindowOwner.exe", "Twins");
+  std::string path = OwnerCopy(folder_, "Twins");
   Child owner(path, "/class=VkTwins /title=Twin /twin");
   auto windows = WindowsOf(owner.Pid(), "VkTwins");
   ASSERT_EQ(windows.size(), 2u);
@@ -112,7 +113,7 @@ TEST_F(ProcessViewer, OfTwoAlikeWindowsTheFirstInWindowOrderIsMain) {
 }
 
 TEST_F(ProcessViewer, AProgramWithoutWindowsHasNoMainWindow) {
-  std::string path = folder_.CopyOf("WindowOwner.exe", "NoWindow");
+  std::string path = OwnerCopy(folder_, "NoWindow");
   Child owner(path, "/nowindow");
   ASSERT_TRUE(owner.Running());
   EXPECT_EQ(FindProcessMainWindow(path, true), nullptr);
@@ -122,7 +123,7 @@ TEST_F(ProcessViewer, AProgramWithoutWindowsHasNoMainWindow) {
 }
 
 TEST_F(ProcessViewer, FoldersCountOnlyBeforeWindows8) {
-  std::string path = folder_.CopyOf("WindowOwner.exe", "Foldered");
+  std::string path = OwnerCopy(folder_, "Foldered");
   Child owner(path, "/class=VkFoldered /title=F");
   HWND window = FindWindowA("VkFoldered", "F");
   ASSERT_NE(window, nullptr);
@@ -133,7 +134,7 @@ TEST_F(ProcessViewer, FoldersCountOnlyBeforeWindows8) {
 }
 
 TEST_F(ProcessViewer, CloseEndsTheProgramAndWaitsForIt) {
-  std::string path = folder_.CopyOf("WindowOwner.exe", "Closed");
+  std::string path = OwnerCopy(folder_, "Closed");
   Child owner(path, "/title=Close");
   ASSERT_TRUE(IsProcessRunning(path));
   EXPECT_TRUE(CloseProcessWindow(path, true, 5000));
@@ -142,14 +143,14 @@ TEST_F(ProcessViewer, CloseEndsTheProgramAndWaitsForIt) {
 }
 
 TEST_F(ProcessViewer, QuitEndsTheProgramsMessageLoop) {
-  std::string path = folder_.CopyOf("WindowOwner.exe", "Quit");
+  std::string path = OwnerCopy(folder_, "Quit");
   Child owner(path, "/title=Quit /ignoreclose");
   EXPECT_TRUE(QuitProcessWindow(path, true));
   EXPECT_EQ(owner.ExitCode(5000), 15255u);  // WM_QUIT with 15 and 255
 }
 
 TEST_F(ProcessViewer, TerminateEndsAProgramThatIgnoresClose) {
-  std::string path = folder_.CopyOf("WindowOwner.exe", "Stubborn");
+  std::string path = OwnerCopy(folder_, "Stubborn");
   Child owner(path, "/title=Stubborn /ignoreclose");
   EXPECT_TRUE(CloseProcessWindow(path, true, 300));
   EXPECT_TRUE(owner.Running());
@@ -163,7 +164,7 @@ TEST_F(ProcessViewer, TerminateEndsAProgramThatIgnoresClose) {
 }
 
 TEST_F(ProcessViewer, WaitUntilGoneWithNoTimeWaitsAboutOneSecond) {
-  std::string path = folder_.CopyOf("WindowOwner.exe", "Lasting");
+  std::string path = OwnerCopy(folder_, "Lasting");
   Child owner(path, "/title=Lasting");
   DWORD start = GetTickCount();
   WaitUntilProcessGone(path, 0);
@@ -174,7 +175,7 @@ TEST_F(ProcessViewer, WaitUntilGoneWithNoTimeWaitsAboutOneSecond) {
 }
 
 TEST_F(ProcessViewer, WaitWhileWindowExistsReturnsOnceItIsGone) {
-  std::string path = folder_.CopyOf("WindowOwner.exe", "Vanishing");
+  std::string path = OwnerCopy(folder_, "Vanishing");
   Child owner(path, "/class=VkVanishing /title=Going /vanish=700");
   ASSERT_NE(FindWindowA("VkVanishing", "Going"), nullptr);
   DWORD start = GetTickCount();
@@ -202,7 +203,7 @@ TEST_F(ProcessViewer, AMissingProgramGivesDefaults) {
 TEST_F(ProcessViewer, ProgramsAndWindowsThatComeAndGoDoNoHarm) {
   // Short-lived programs and vanishing windows while every search runs over
   // and over: the searches may or may not see them, but must not fail.
-  std::string path = folder_.CopyOf("WindowOwner.exe", "Fleeting");
+  std::string path = OwnerCopy(folder_, "Fleeting");
   std::vector<std::unique_ptr<Child>> children;
   std::vector<HWND> stale;
   DWORD start = GetTickCount();

@@ -15,6 +15,7 @@ namespace {
 
 using test::BuildPackage;
 using test::LogLinesOf;
+using test::Quoted;
 using test::ReadWholeFile;
 using test::RunProgram;
 using test::RunResult;
@@ -30,8 +31,7 @@ std::string AgentSettings(const std::string& agentExeName) {
          agentExeName + "\n";
 }
 
-std::string CopyAs(const std::string& from, const std::string& folder, const std::string& name) {
-  std::string to = folder + name;
+std::string CopyAs(const std::string& from, const std::string& to) {
   return CopyFileA(from.c_str(), to.c_str(), FALSE) ? to : "";
 }
 
@@ -42,8 +42,8 @@ struct LauncherRun {
 
 LauncherRun StartLauncher(const std::string& path, const std::string& arguments) {
   LauncherRun run;
-  run.commandLine = "\"" + path + "\"" + (arguments.empty() ? "" : " " + arguments);
-  run.result = RunProgram(run.commandLine, 60000);
+  run.commandLine = Quoted(path) + (arguments.empty() ? "" : " " + arguments);
+  run.result = RunProgram(run.commandLine);
   return run;
 }
 
@@ -65,15 +65,15 @@ void ExpectStartAndEnd(const LauncherRun& run, const std::string& viewerOutput, 
 }
 
 TEST(Launcher, EveryRoleLogsItsStartAndEnd) {
-  TempFolder folder;
-  std::string setup = BuildPackage(folder.path(), kSetupSettings, "Setup.exe");
-  std::string spanned = BuildPackage(folder.path(), kSpannedSettings, "Spanned.exe");
-  std::string agent = BuildPackage(folder.path(), AgentSettings("VkRoleAgent.exe"), "VkRoleAgent.exe");
+  TempFolder folder("roles");
+  std::string setup = BuildPackage(folder, kSetupSettings, "Setup.exe");
+  std::string spanned = BuildPackage(folder, kSpannedSettings, "Spanned.exe");
+  std::string agent = BuildPackage(folder, AgentSettings("VkRoleAgent.exe"), "VkRoleAgent.exe");
   ASSERT_FALSE(setup.empty());
   ASSERT_FALSE(spanned.empty());
   ASSERT_FALSE(agent.empty());
-  std::string xCopy = CopyAs(agent, folder.path(), "X_VkRoleAgent.exe");
-  std::string otherName = CopyAs(agent, folder.path(), "Renamed Agent.exe");
+  std::string xCopy = CopyAs(agent, folder / "X_VkRoleAgent.exe");
+  std::string otherName = CopyAs(agent, folder / "Renamed Agent.exe");
 
   struct Case {
     std::string path, arguments;
@@ -105,19 +105,19 @@ bool PatchFirstLength(const std::string& path, int32_t length) {
 }
 
 TEST(Launcher, DamagedOrMissingPackageEndsCleanly) {
-  TempFolder folder;
-  std::string agent = BuildPackage(folder.path(), AgentSettings("VkDamagedAgent.exe"), "Packed.exe");
+  TempFolder folder("damaged");
+  std::string agent = BuildPackage(folder, AgentSettings("VkDamagedAgent.exe"), "Packed.exe");
   ASSERT_FALSE(agent.empty());
   std::string packed = ReadWholeFile(agent);
   std::string stubSize = std::to_string(ReadWholeFile(test::SiblingExe("VorkitStub.exe")).size());
 
-  std::string bare = CopyAs(test::SiblingExe("VorkitStub.exe"), folder.path(), "Bare.exe");
-  std::string cutTrailer = folder.path() + "CutTrailer.exe";
-  std::string cutHalf = folder.path() + "CutHalf.exe";
+  std::string bare = CopyAs(test::SiblingExe("VorkitStub.exe"), folder / "Bare.exe");
+  std::string cutTrailer = folder / "CutTrailer.exe";
+  std::string cutHalf = folder / "CutHalf.exe";
   ASSERT_TRUE(test::WriteWholeFile(cutTrailer, packed.substr(0, packed.size() - 30)));
   ASSERT_TRUE(test::WriteWholeFile(cutHalf, packed.substr(0, packed.size() - 60)));
-  std::string pastEnd = CopyAs(agent, folder.path(), "PastEnd.exe");
-  std::string negative = CopyAs(agent, folder.path(), "Negative.exe");
+  std::string pastEnd = CopyAs(agent, folder / "PastEnd.exe");
+  std::string negative = CopyAs(agent, folder / "Negative.exe");
   ASSERT_TRUE(PatchFirstLength(pastEnd, 0x7FFFFFF0));
   ASSERT_TRUE(PatchFirstLength(negative, -5));
 
@@ -135,29 +135,6 @@ TEST(Launcher, DamagedOrMissingPackageEndsCleanly) {
   for (size_t i = 0; i < runs.size(); ++i) ExpectStartAndEnd(runs[i], output, cases[i].autoUpdateProg);
 }
 
-// A hidden top-level window of a given class, as another launcher would own.
-class ClassWindow {
-public:
-  explicit ClassWindow(const std::string& className) : className_(className) {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = className_.c_str();
-    RegisterClassA(&wc);
-    window_ = CreateWindowA(className_.c_str(), "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance,
-                            nullptr);
-  }
-  ~ClassWindow() {
-    if (window_) DestroyWindow(window_);
-    UnregisterClassA(className_.c_str(), GetModuleHandleA(nullptr));
-  }
-  bool ok() const { return window_ != nullptr; }
-
-private:
-  std::string className_;
-  HWND window_ = nullptr;
-};
-
 std::string AgentLogLinesText(const std::string& logPath) {
   std::string text = ReadWholeFile(logPath);
   DeleteFileA(logPath.c_str());
@@ -171,13 +148,13 @@ bool HasLine(const std::string& text, const std::string& message) {
 // The agent log shows the facts and the branch taken, with the X_ copy's
 // lines indented " X ".
 TEST(Launcher, AgentLogShowsTheChosenRole) {
-  TempFolder folder;
-  std::string agent = BuildPackage(folder.path(), AgentSettings("VkLogAgent.exe"), "VkLogAgent.exe");
+  TempFolder folder("agentlog");
+  std::string agent = BuildPackage(folder, AgentSettings("VkLogAgent.exe"), "VkLogAgent.exe");
   ASSERT_FALSE(agent.empty());
-  std::string xCopy = CopyAs(agent, folder.path(), "X_VkLogAgent.exe");
-  std::string log = folder.path() + "X_VkLogAgent.log";
+  std::string xCopy = CopyAs(agent, folder / "X_VkLogAgent.exe");
+  std::string log = folder / "X_VkLogAgent.log";
 
-  RunResult plain = RunProgram("\"" + agent + "\"");
+  RunResult plain = RunProgram(Quoted(agent));
   ASSERT_TRUE(plain.finished);
   EXPECT_EQ(plain.exitCode, 0u);
   std::string text = AgentLogLinesText(log);
@@ -188,7 +165,7 @@ TEST(Launcher, AgentLogShowsTheChosenRole) {
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
   EXPECT_TRUE(HasLine(text, "   === START === " + agent)) << text;
 
-  RunResult x = RunProgram("\"" + xCopy + "\"");
+  RunResult x = RunProgram(Quoted(xCopy));
   ASSERT_TRUE(x.finished);
   text = AgentLogLinesText(log);
   for (const char* message : {" X ThisIs_X_AutoUpdate_Exe=TRUE", " X CheckTestMode", " X WinMain", " X DeleteMySelf"})
@@ -196,12 +173,12 @@ TEST(Launcher, AgentLogShowsTheChosenRole) {
 
   {
     // A running X_ copy is seen; a second X_ copy does no work of its own.
-    ClassWindow running(".AutoUpdate.X_VkLogAgent");
-    ASSERT_TRUE(running.ok());
-    ASSERT_TRUE(RunProgram("\"" + agent + "\"").finished);
+    test::ClassWindow running(".AutoUpdate.X_VkLogAgent", DefWindowProcA, /*topLevel=*/true);
+    ASSERT_NE(running.Handle(), nullptr);
+    ASSERT_TRUE(RunProgram(Quoted(agent)).finished);
     text = AgentLogLinesText(log);
     EXPECT_TRUE(HasLine(text, "   X_ExeIsRunning=TRUE")) << text;
-    ASSERT_TRUE(RunProgram("\"" + xCopy + "\"").finished);
+    ASSERT_TRUE(RunProgram(Quoted(xCopy)).finished);
     text = AgentLogLinesText(log);
     EXPECT_TRUE(HasLine(text, " X DoRunStubWin() --- End")) << text;
     EXPECT_FALSE(HasLine(text, " X WinMain")) << text;

@@ -5,15 +5,25 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
-#include "SysTestSupport.h"
+#include "SysProbe.h"
+#include "WinTestSupport.h"
 #include "system/UtilsSysInfo.h"
 #include "system/Win64.h"
 
 namespace vk {
 namespace {
 
-using namespace vk::systest;
+namespace fs = std::filesystem;
+using test::ProbeReport;
+using test::RunProbe;
+using test::SamePath;
+using test::SystemFolder;
+
+// A library that records each process that loads it in the file named by
+// PLANTED_MARKER.
+std::string PlantedLibrary() { return test::SiblingExe("vk_planted.dll"); }
 
 // Libraries of the start-up preload, and two that Wine, like Windows, takes
 // from the program's folder when a copy is there.
@@ -28,15 +38,15 @@ bool InSystemFolder(const std::string& path) {
 
 class PlantedLibraries : public ::testing::Test {
 protected:
-  PlantedLibraries() : marker_("PLANTED_MARKER", (folder_ / "planted.txt").c_str()) {
-    fs::copy_file(ProbeProgram(), probe_);
+  PlantedLibraries() : marker_("PLANTED_MARKER", folder_ / "planted.txt") {
+    fs::copy_file(test::ProbeProgram(), probe_);
     for (const char* name : kPlantedNames) fs::copy_file(PlantedLibrary(), folder_ / name);
   }
-  std::string Planted() const { return ReadWholeFile(folder_ / "planted.txt"); }
+  std::string Planted() const { return test::ReadWholeFile(folder_ / "planted.txt"); }
 
-  TempFolder folder_{"planted"};
+  test::TempFolder folder_{"planted"};
   std::string probe_ = folder_ / "setup.exe";
-  ScopedEnv marker_;
+  test::ScopedEnv marker_;
 };
 
 // Shows that the fixture sees the fault: the default search takes the copy

@@ -1,31 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "SysTestSupport.h"
+#include "WinTestSupport.h"
 #include "system/UtilsIni.h"
-#include "system/VDebugStream.h"
 
 namespace vk {
 namespace {
 
-using namespace vk::systest;
-
-// Collects what the log stream delivers while a test runs.
-class LogCapture {
-public:
-  LogCapture() {
-    Text().clear();
-    Log().SetDelivery([](std::string_view piece) { Text().append(piece); });
-  }
-  ~LogCapture() { Log().SetDelivery(nullptr); }
-  static std::string& Text() {
-    static std::string text;
-    return text;
-  }
-};
-
-void WriteRaw(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
+using test::LogCapture;
+using test::ReadWholeFile;
+using test::TempFolder;
+using test::WriteWholeFile;
 
 class IniFile : public ::testing::Test {
 protected:
@@ -34,13 +18,13 @@ protected:
 };
 
 TEST_F(IniFile, ReadsStringsAsTheSystemParsesThem) {
-  WriteRaw(file_,
-           "[OriginalSetup]\r\n"
-           "plain=value\r\n"
-           "padded=   spaces around   \r\n"
-           "quoted=\"  kept inside  \"\r\n"
-           "empty=\r\n"
-           "Mixed=Case\r\n");
+  WriteWholeFile(file_,
+                 "[OriginalSetup]\r\n"
+                 "plain=value\r\n"
+                 "padded=   spaces around   \r\n"
+                 "quoted=\"  kept inside  \"\r\n"
+                 "empty=\r\n"
+                 "Mixed=Case\r\n");
   struct Case {
     const char* section;
     const char* key;
@@ -67,9 +51,9 @@ TEST_F(IniFile, ReadsStringsAsTheSystemParsesThem) {
 }
 
 TEST_F(IniFile, ReadsIntegers) {
-  WriteRaw(file_,
-           "[S]\r\nhex=0x1F\r\ndollar=$ff\r\nnegative= -42\r\nlarge=9223372036854775807\r\n"
-           "text=abc\r\nmixed=12abc\r\nempty=\r\n");
+  WriteWholeFile(file_,
+                 "[S]\r\nhex=0x1F\r\ndollar=$ff\r\nnegative= -42\r\nlarge=9223372036854775807\r\n"
+                 "text=abc\r\nmixed=12abc\r\nempty=\r\n");
   struct Case {
     const char* key;
     int64_t expected;
@@ -95,7 +79,7 @@ TEST_F(IniFile, WritesAndReadsBack) {
 }
 
 TEST_F(IniFile, RefusedWritesLeaveTheFileAlone) {
-  WriteRaw(file_, "[S]\r\nk=v\r\n");
+  WriteWholeFile(file_, "[S]\r\nk=v\r\n");
   const std::string before = ReadWholeFile(file_);
   EXPECT_FALSE(WriteIniString(file_, "", "k", "x"));
   EXPECT_FALSE(WriteIniString(file_, "S", "", "x"));
@@ -104,14 +88,14 @@ TEST_F(IniFile, RefusedWritesLeaveTheFileAlone) {
   EXPECT_EQ(ReadWholeFile(file_), before);
 
   // The system cannot write: a folder in place of the file, a missing folder.
-  EXPECT_FALSE(WriteIniString(folder_.path().string(), "S", "k", "x"));
+  EXPECT_FALSE(WriteIniString(folder_.Path(), "S", "k", "x"));
   EXPECT_FALSE(WriteIniInt(folder_ / "no-such-folder\\x.ini", "S", "k", 1));
 }
 
 TEST_F(IniFile, LongValuesAreReportedAndCutOnesRefused) {
   std::string long12k(12000, 'a');
   std::string long40k(40000, 'b');
-  WriteRaw(file_, "[S]\r\nlong=" + long12k + "\r\ntoolong=" + long40k + "\r\nshort=x\r\n");
+  WriteWholeFile(file_, "[S]\r\nlong=" + long12k + "\r\ntoolong=" + long40k + "\r\nshort=x\r\n");
   LogCapture log;
   EXPECT_EQ(ReadIniString(file_, "S", "long", "DEF"), long12k);
   EXPECT_NE(LogCapture::Text().find("ReadIniString SizeError=12000\r\n"), std::string::npos) << LogCapture::Text();

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "SysTestSupport.h"
+#include <windows.h>
+
+#include <cstring>
+
 #include "system/UtilsLastError.h"
 #include "system/UtilsRegistry.h"
 #include "system/UtilsSysInfo.h"
@@ -8,8 +11,6 @@
 
 namespace vk {
 namespace {
-
-using namespace vk::systest;
 
 // A key of this test process under the given root and view, with values
 // written through the system; removed again at the end.

@@ -1,15 +1,24 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
-#include "SysTestSupport.h"
+#include "SysProbe.h"
+#include "WinTestSupport.h"
 #include "system/UtilsSysInfo.h"
 #include "system/Win64.h"
 
 namespace vk {
 namespace {
 
-using namespace vk::systest;
+namespace fs = std::filesystem;
+using test::ProbeReport;
+using test::ProbeProgram;
+using test::Quoted;
+using test::ReadReport;
+using test::RunProbe;
+using test::ScopedEnv;
+using test::TempFolder;
 
 // A copy of the probe under its own name, for which the test prefix reports
 // the given Windows version; the setting is removed with the copy.
@@ -222,7 +231,7 @@ TEST(UtilsSysInfo, ShellOpenStartsProgramsAndReportsFailure) {
   std::string report = folder / "report.txt";
   fs::copy_file(ProbeProgram(), probe);
   ASSERT_TRUE(ShellOpen(probe, Quoted(report) + " args \"two words\" x", SW_HIDE));
-  for (int i = 0; i < 200 && ReadReport(report)["arg1"].empty(); ++i) Sleep(50);
+  test::WaitUntil([&] { return !ReadReport(report)["arg1"].empty(); }, 10000);
   ProbeReport r = ReadReport(report);
   EXPECT_EQ(r["arg0"], "two words");
   EXPECT_EQ(r["arg1"], "x");

@@ -86,14 +86,13 @@ TEST(ViewerTool, EndsWhenItsWindowIsClosed) {
   HWND window = FindWindowA(kDebugViewerClass, nullptr);
   ASSERT_NE(window, nullptr);
   PostMessageA(window, WM_CLOSE, 0, 0);
-  for (int i = 0; i < 100 && FindWindowA(kDebugViewerClass, nullptr); ++i) Sleep(50);
-  EXPECT_EQ(FindWindowA(kDebugViewerClass, nullptr), nullptr);
+  EXPECT_TRUE(test::WaitUntil([] { return FindWindowA(kDebugViewerClass, nullptr) == nullptr; }, 5000));
 }
 
 TEST(ViewerTool, RunsAProgramAndHandsOnItsExitCode) {
   ViewerLock lock;
   ASSERT_TRUE(lock.held());
-  std::string viewer = "\"" + SiblingExe("vorkit-viewer.exe") + "\"";
+  std::string viewer = test::Quoted(SiblingExe("vorkit-viewer.exe"));
   struct Case {
     std::string arguments;
     DWORD exitCode;
@@ -103,7 +102,7 @@ TEST(ViewerTool, RunsAProgramAndHandsOnItsExitCode) {
       {" --no-such-option", 2},
   };
   for (const Case& c : cases) {
-    test::RunResult run = RunProgram(viewer + c.arguments, 30000);
+    test::RunResult run = RunProgram(viewer + c.arguments, {.timeoutMs = 30000});
     ASSERT_TRUE(run.finished) << c.arguments;
     EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments;
   }

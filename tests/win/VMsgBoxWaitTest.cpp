@@ -26,7 +26,7 @@ LRESULT CALLBACK CountingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
 class YieldTest : public ::testing::Test {
 protected:
   void SetUp() override { g_counted = 0; }
-  test::MessageWindow window_{CountingProc};
+  test::ClassWindow window_{"VkYieldWindow", CountingProc};
 };
 
 TEST_F(YieldTest, PostedMessagesAreDispatchedWhileWaiting) {

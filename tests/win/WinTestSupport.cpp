@@ -1,6 +1,5 @@
 #include "WinTestSupport.h"
 
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -16,6 +15,27 @@ std::string UniqueName(const char* prefix) {
   static LONG counter = 0;
   return std::string(prefix) + "." + std::to_string(GetCurrentProcessId()) + "." +
          std::to_string(InterlockedIncrement(&counter)) + "." + std::to_string(GetTickCount());
+}
+
+// A plain recursive removal, attributes cleared, independent of the code
+// under test.
+void RemoveTree(const std::string& folder) {
+  WIN32_FIND_DATAA data{};
+  HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &data);
+  if (h != INVALID_HANDLE_VALUE) {
+    do {
+      std::string name = data.cFileName;
+      if (name == "." || name == "..") continue;
+      std::string path = folder + "\\" + name;
+      SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+      if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        RemoveTree(path);
+      else
+        DeleteFileA(path.c_str());
+    } while (FindNextFileA(h, &data));
+    FindClose(h);
+  }
+  RemoveDirectoryA(folder.c_str());
 }
 
 // A viewer left behind by a test that crashed would take every piece.
@@ -38,6 +58,16 @@ std::string ExeDir() {
 
 std::string SiblingExe(const std::string& name) { return ExeDir() + name; }
 
+std::string SystemFolder() {
+  char path[MAX_PATH + 1] = {};
+  UINT n = GetSystemDirectoryA(path, MAX_PATH);
+  return std::string(path, n);
+}
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+bool SamePath(const std::string& a, const std::string& b) { return lstrcmpiA(a.c_str(), b.c_str()) == 0; }
+
 std::string ReadWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -49,72 +79,71 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes) {
   return static_cast<bool>(out);
 }
 
-TempFolder::TempFolder() {
-  char temp[MAX_PATH] = {};
-  GetTempPathA(MAX_PATH, temp);
-  path_ = std::string(temp) + UniqueName("vkt");
-  slashed_ = path_ + "\\";
-  std::filesystem::create_directories(path_);
+void MakeFile(const std::string& path, std::string_view content, DWORD attributes) {
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD put = 0;
+  if (h != INVALID_HANDLE_VALUE) {
+    WriteFile(h, content.data(), static_cast<DWORD>(content.size()), &put, nullptr);
+    CloseHandle(h);
+  }
+  if (attributes) SetFileAttributesA(path.c_str(), attributes);
 }
 
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
 TempFolder::TempFolder(std::string_view tag) {
+  static LONG counter = 0;
   char temp[MAX_PATH + 1] = {};
-  GetTempPathA(sizeof temp, temp);
-  path_ = std::string(temp) + "vk_" + std::string(tag) + "_" + std::to_string(GetCurrentProcessId());
-  slashed_ = path_ + "\\";
-  Remove(path_);
+  GetTempPathA(sizeof temp, temp);  // ends with a backslash
+  path_ = std::string(temp) + "vk_" + std::string(tag) + "_" + std::to_string(GetCurrentProcessId()) + "_" +
+          std::to_string(InterlockedIncrement(&counter));
+  RemoveTree(path_);  // left by an ended test program that had the same id
   CreateDirectoryA(path_.c_str(), nullptr);
 }
 
 TempFolder::~TempFolder() {
-  // A launcher that just ended may still hold its file for a moment.
+  // A program that just ended may still hold its file for a moment.
   for (int i = 0; i < 20; ++i) {
-    Remove(path_);
-    if (GetFileAttributesA(path_.c_str()) == INVALID_FILE_ATTRIBUTES) return;
+    RemoveTree(path_);
+    if (!Exists(path_)) return;
     Sleep(100);
   }
 }
 
-void TempFolder::Remove(const std::string& folder) {
-  WIN32_FIND_DATAA data{};
-  HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &data);
-  if (h != INVALID_HANDLE_VALUE) {
-    do {
-      std::string name = data.cFileName;
-      if (name == "." || name == "..") continue;
-      std::string path = folder + "\\" + name;
-      SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-      if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-        Remove(path);
-      else
-        DeleteFileA(path.c_str());
-    } while (FindNextFileA(h, &data));
-    FindClose(h);
+ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name) {
+  DWORD size = GetEnvironmentVariableA(name, nullptr, 0);
+  if (size > 0) {
+    old_.resize(size);
+    old_.resize(GetEnvironmentVariableA(name, old_.data(), size));
+    had_ = true;
   }
-  RemoveDirectoryA(folder.c_str());
+  SetEnvironmentVariableA(name, value);
 }
 
-RunResult RunProgram(const std::string& commandLine, DWORD timeoutMs, bool quiet) {
+ScopedEnv::~ScopedEnv() { SetEnvironmentVariableA(name_.c_str(), had_ ? old_.c_str() : nullptr); }
+
+RunResult RunProgram(const std::string& commandLine, const RunOptions& options) {
   RunResult result;
   STARTUPINFOA si{};
   si.cb = sizeof si;
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  HANDLE nul = quiet ? CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                                   OPEN_EXISTING, 0, nullptr)
-                     : INVALID_HANDLE_VALUE;
+  HANDLE nul = options.quiet ? CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                           &inherit, OPEN_EXISTING, 0, nullptr)
+                             : INVALID_HANDLE_VALUE;
   if (nul != INVALID_HANDLE_VALUE) {
     si.dwFlags = STARTF_USESTDHANDLES;
     si.hStdInput = si.hStdOutput = si.hStdError = nul;
   }
   PROCESS_INFORMATION pi{};
   std::string line = commandLine;
-  BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, nul != INVALID_HANDLE_VALUE, 0, nullptr,
-                                nullptr, &si, &pi);
+  BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, nul != INVALID_HANDLE_VALUE,
+                                options.detached ? DETACHED_PROCESS : 0, nullptr,
+                                options.folder.empty() ? nullptr : options.folder.c_str(), &si, &pi);
   if (nul != INVALID_HANDLE_VALUE) CloseHandle(nul);
   if (!started) return result;
   result.started = true;
   result.processId = pi.dwProcessId;
-  result.finished = WaitForSingleObject(pi.hProcess, timeoutMs) == WAIT_OBJECT_0;
+  result.finished = WaitForSingleObject(pi.hProcess, options.timeoutMs) == WAIT_OBJECT_0;
   if (!result.finished) TerminateProcess(pi.hProcess, 99);
   GetExitCodeProcess(pi.hProcess, &result.exitCode);
   CloseHandle(pi.hThread);
@@ -122,16 +151,14 @@ RunResult RunProgram(const std::string& commandLine, DWORD timeoutMs, bool quiet
   return result;
 }
 
-std::string BuildPackage(const std::string& folder, const std::string& settings, const std::string& outName) {
-  std::string files = folder + "package-files\\";
-  std::filesystem::create_directories(files);
-  if (!WriteWholeFile(files + "readme.txt", "Read me.\r\n") || !WriteWholeFile(folder + "package.ini", settings))
-    return "";
-  std::string out = folder + outName;
-  RunResult packed = RunProgram("\"" + SiblingExe("vorkit-pack.exe") + "\" build --stub \"" +
-                                SiblingExe("VorkitStub.exe") + "\" --files \"" + files.substr(0, files.size() - 1) +
-                                "\" --settings \"" + folder + "package.ini\" --out \"" + out + "\"",
-                                60000, /*quiet=*/true);
+std::string BuildPackage(const TempFolder& folder, const std::string& settings, const std::string& outName) {
+  const std::string files = folder / "package-files", ini = folder / "package.ini", out = folder / outName;
+  CreateDirectoryA(files.c_str(), nullptr);
+  if (!WriteWholeFile(files + "\\readme.txt", "Read me.\r\n") || !WriteWholeFile(ini, settings)) return "";
+  RunResult packed = RunProgram(Quoted(SiblingExe("vorkit-pack.exe")) + " build --stub " +
+                                    Quoted(SiblingExe("VorkitStub.exe")) + " --files " + Quoted(files) +
+                                    " --settings " + Quoted(ini) + " --out " + Quoted(out),
+                                {.quiet = true});
   return packed.finished && packed.exitCode == 0 ? out : "";
 }
 
@@ -156,7 +183,7 @@ ViewerCapture::ViewerCapture(bool frame) {
   HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, readyName.c_str());
   stopEvent_ = CreateEventA(nullptr, TRUE, FALSE, stopName.c_str());
 
-  outputPath_ = folder_.path() + "viewer.out";
+  outputPath_ = folder_ / "viewer.out";
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE out = CreateFileA(outputPath_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -167,7 +194,7 @@ ViewerCapture::ViewerCapture(bool frame) {
   si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
   PROCESS_INFORMATION pi{};
-  std::string line = "\"" + SiblingExe("vorkit-viewer.exe") + "\"" + (frame ? " --frame" : "") +
+  std::string line = Quoted(SiblingExe("vorkit-viewer.exe")) + (frame ? " --frame" : "") +
                      " --ready-event " + readyName + " --stop-event " + stopName;
   if (ready && stopEvent_ && out != INVALID_HANDLE_VALUE &&
       CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
@@ -222,6 +249,47 @@ std::vector<std::string> LogLinesOf(const std::string& output, DWORD processId) 
     at = end + 2;
   }
   return lines;
+}
+
+LogCapture::LogCapture() {
+  Log().Flush();  // what was written before goes where it was going
+  saved_ = Log().Delivery();
+  Text().clear();
+  Log().SetDelivery([](std::string_view piece) { Text().append(piece); });
+}
+
+LogCapture::~LogCapture() {
+  Log().Flush();
+  Log().SetDelivery(saved_);
+}
+
+std::string& LogCapture::Text() {
+  static std::string text;
+  return text;
+}
+
+LockedFile::LockedFile(const std::string& path)
+    : h_(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, 0, nullptr)) {}
+
+LockedFile::~LockedFile() {
+  if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
+}
+
+ClassWindow::ClassWindow(const std::string& className, WNDPROC procedure, bool topLevel) : className_(className) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = procedure;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = className_.c_str();
+  UnregisterClassA(wc.lpszClassName, wc.hInstance);  // left by a test that failed half-way
+  RegisterClassA(&wc);
+  hwnd_ = topLevel ? CreateWindowA(wc.lpszClassName, "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance,
+                                   nullptr)
+                   : CreateWindowA(wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+}
+
+ClassWindow::~ClassWindow() {
+  if (hwnd_) DestroyWindow(hwnd_);
+  UnregisterClassA(className_.c_str(), GetModuleHandleA(nullptr));
 }
 
 }  // namespace vk::test

@@ -1,6 +1,11 @@
-// Helpers of the Windows tests: temp folders, files, starting programs, the
-// log stream and the debug viewer that captures what launchers log. Every
-// program of the Windows tree lands in the same bin folder as the test program.
+// Helpers of the Windows tests: temporary folders, files, the environment,
+// starting programs, the log stream, windows of a class of their own, and the
+// debug viewer that captures what launchers log. Every program of the Windows
+// tree (launcher, tools, test doubles, probes) lands in the same bin folder
+// as the test program.
+//
+// These helpers use the system directly, not the units under test, so that a
+// test never checks a unit with itself.
 #pragma once
 #include <windows.h>
 
@@ -14,49 +19,86 @@ namespace vk::test {
 
 // This test program's folder, with a trailing backslash.
 std::string ExeDir();
-// A program built beside the tests, e.g. SiblingExe("VorkitStub.exe").
+// A file built beside the tests, e.g. SiblingExe("VorkitStub.exe").
 std::string SiblingExe(const std::string& name);
+// The system folder, without a trailing backslash.
+std::string SystemFolder();
 
+std::string Quoted(const std::string& text);
+// The same path but for letter case.
+bool SamePath(const std::string& a, const std::string& b);
+
+// The whole file; empty when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
 bool WriteWholeFile(const std::string& path, const std::string& bytes);
+// Writes content to path, then gives it the attributes (0: leaves them).
+void MakeFile(const std::string& path, std::string_view content = "x", DWORD attributes = 0);
+bool Exists(const std::string& path);
 
-// A fresh folder under the temporary folder, removed with its contents.
+// Asks done() every 50 ms until it holds or timeoutMs have passed; its last
+// answer.
+template <class Done>
+bool WaitUntil(Done done, DWORD timeoutMs) {
+  for (DWORD start = GetTickCount(); GetTickCount() - start < timeoutMs; Sleep(50)) {
+    if (done()) return true;
+  }
+  return done();
+}
+
+// A fresh folder %TEMP%\vk_<tag>_<process id>_<count>, removed with its
+// contents (attributes cleared) when the object goes. A tag may hold blanks or
+// accented letters where a test wants them in its paths.
 class TempFolder {
 public:
-  // A folder of a unique name.
-  TempFolder();
-  // A folder named by the tag and this process's id, emptied first.
-  explicit TempFolder(std::string_view tag);
+  explicit TempFolder(std::string_view tag = "t");
   ~TempFolder();
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
 
-  // The folder with a trailing backslash.
-  const std::string& path() const { return slashed_; }
-  // The folder without it.
+  // The folder, without a trailing backslash.
   const std::string& Path() const { return path_; }
-  std::string operator/(std::string_view name) const { return slashed_ + std::string(name); }
-
-  // A plain recursive removal, attributes cleared, independent of the code under test.
-  static void Remove(const std::string& folder);
+  // A path inside the folder.
+  std::string operator/(std::string_view name) const { return path_ + "\\" + std::string(name); }
 
 private:
-  std::string path_, slashed_;
+  std::string path_;
 };
+
+// Sets an environment variable of this process (and so of the programs it
+// starts) for the life of the object, then puts the old value back. A null
+// value removes the variable.
+class ScopedEnv {
+public:
+  ScopedEnv(const char* name, const char* value);
+  ScopedEnv(const char* name, const std::string& value) : ScopedEnv(name, value.c_str()) {}
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+  std::string name_, old_;
+  bool had_ = false;
+};
+
+struct RunOptions {
+  DWORD timeoutMs = 60000;  // then the program is ended
+  bool quiet = false;       // its standard input, output and error go nowhere
+  std::string folder{};     // its working folder; empty: this process's
+  bool detached = false;    // it runs without a console
+};
+struct RunResult {
+  bool started = false;
+  bool finished = false;  // false: still running at the time limit (then ended)
+  DWORD exitCode = 0;     // all 32 bits, from GetExitCodeProcess
+  DWORD processId = 0;
+};
+// Runs the command line and waits for the program to end.
+RunResult RunProgram(const std::string& commandLine, const RunOptions& options = {});
 
 // Packs a setup with vorkit-pack: the launcher as stub, the settings text
 // (INI form, see "vorkit-pack --help") and a folder holding one small file.
 // Returns the setup's path in folder, or "" when the packer failed.
-std::string BuildPackage(const std::string& folder, const std::string& settings, const std::string& outName);
-
-struct RunResult {
-  bool started = false;
-  bool finished = false;  // false: still running at the time limit (then killed)
-  DWORD exitCode = 0;     // all 32 bits, from GetExitCodeProcess
-  DWORD processId = 0;
-};
-// quiet: the program's standard output and error go nowhere.
-RunResult RunProgram(const std::string& commandLine, DWORD timeoutMs = 60000, bool quiet = false);
+std::string BuildPackage(const TempFolder& folder, const std::string& settings, const std::string& outName);
 
 // All launchers send to the first viewer window they find, so tests that run
 // a viewer must not overlap: each holds this lock, a mutex shared by every
@@ -91,7 +133,7 @@ private:
   ViewerLock lock_;
   HANDLE process_ = nullptr;
   HANDLE stopEvent_ = nullptr;
-  TempFolder folder_;
+  TempFolder folder_{"viewer"};
   std::string outputPath_;
   std::string output_;
 };
@@ -102,26 +144,26 @@ std::vector<std::string> FramedPieces(const std::string& output);
 // the blank that log texts begin with).
 std::vector<std::string> LogLinesOf(const std::string& output, DWORD processId);
 
-inline void MakeFile(const std::string& path, std::string_view content = "x", DWORD attributes = 0) {
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  DWORD put = 0;
-  if (h != INVALID_HANDLE_VALUE) {
-    WriteFile(h, content.data(), static_cast<DWORD>(content.size()), &put, nullptr);
-    CloseHandle(h);
-  }
-  if (attributes) SetFileAttributesA(path.c_str(), attributes);
-}
+// Collects what is written to the log stream while it lives, in place of the
+// delivery it had, which it puts back.
+class LogCapture {
+public:
+  LogCapture();
+  ~LogCapture();
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+  // What was collected; kept after the capture ends, until the next begins.
+  static std::string& Text();
 
-inline bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+private:
+  LogDelivery saved_ = nullptr;
+};
 
 // Holds a file open with no sharing, as another program that uses it would.
 class LockedFile {
 public:
-  explicit LockedFile(const std::string& path)
-      : h_(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, 0, nullptr)) {}
-  ~LockedFile() {
-    if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
-  }
+  explicit LockedFile(const std::string& path);
+  ~LockedFile();
   LockedFile(const LockedFile&) = delete;
   LockedFile& operator=(const LockedFile&) = delete;
   bool Held() const { return h_ != INVALID_HANDLE_VALUE; }
@@ -130,44 +172,20 @@ private:
   HANDLE h_;
 };
 
-// Collects what is written to the log stream while it lives.
-class LogCapture {
+// A window of a class registered for it alone, destroyed and the class
+// unregistered when the object goes. Message-only (which FindWindow does not
+// see), or hidden top-level as another program's window would be.
+class ClassWindow {
 public:
-  LogCapture() {
-    Text().clear();
-    Log().SetDelivery([](std::string_view piece) { Text().append(piece); });
-  }
-  ~LogCapture() { Log().SetDelivery(nullptr); }
-  LogCapture(const LogCapture&) = delete;
-  LogCapture& operator=(const LogCapture&) = delete;
-  static std::string& Text() {
-    static std::string text;
-    return text;
-  }
-};
-
-// A message-only window whose procedure the test supplies.
-class MessageWindow {
-public:
-  explicit MessageWindow(WNDPROC procedure) {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = procedure;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "VkTestMessageWindow";
-    UnregisterClassA(wc.lpszClassName, wc.hInstance);
-    RegisterClassA(&wc);
-    hwnd_ = CreateWindowA(wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
-  }
-  ~MessageWindow() {
-    DestroyWindow(hwnd_);
-    UnregisterClassA("VkTestMessageWindow", GetModuleHandleA(nullptr));
-  }
-  MessageWindow(const MessageWindow&) = delete;
-  MessageWindow& operator=(const MessageWindow&) = delete;
+  ClassWindow(const std::string& className, WNDPROC procedure, bool topLevel = false);
+  ~ClassWindow();
+  ClassWindow(const ClassWindow&) = delete;
+  ClassWindow& operator=(const ClassWindow&) = delete;
   HWND Handle() const { return hwnd_; }
 
 private:
-  HWND hwnd_;
+  std::string className_;
+  HWND hwnd_ = nullptr;
 };
 
 }  // namespace vk::test
