@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+
 #include "WinTestSupport.h"
 #include "system/Files.h"
 
@@ -62,8 +64,20 @@ TEST(FilesBadInput, LockedMissingAndOverlongFilesGiveDefaults) {
 TEST(FilesDisk, FreeSpace) {
   const double free = DiskFreeSpace(TempDir(true));
   EXPECT_GT(free, 0);
-  // A folder that does not exist is asked about at its drive's root.
-  EXPECT_EQ(DiskFreeSpace("C:\\NoSuchFolder\\Setup\\"), DiskFreeSpace("C:\\"));
+  // A folder that does not exist is asked about at its drive's root. Other
+  // programs write to the drive meanwhile, so its reading must lie between
+  // two readings of the root taken right before and after it; a round in
+  // which the drive filled and emptied again is tried once more.
+  double before = 0, missing = 0, after = 0;
+  bool between = false;
+  for (int round = 0; round < 10 && !between; ++round) {
+    before = DiskFreeSpace("C:\\");
+    missing = DiskFreeSpace("C:\\NoSuchFolder\\Setup\\");
+    after = DiskFreeSpace("C:\\");
+    between = std::min(before, after) <= missing && missing <= std::max(before, after);
+  }
+  EXPECT_GT(missing, 0);
+  EXPECT_TRUE(between) << std::fixed << before << " " << missing << " " << after;
   EXPECT_GT(DiskFreeSpace("c:/windows/system32"), 0);
   EXPECT_GT(DiskFreeSpace(kLongPath), 0);  // the root of its drive
   for (const char* path : {"", "Q:\\", "Q:\\Temp\\Setup", "\\\\nohost\\noshare\\dir", "?"})
