@@ -1,33 +1,21 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <utility>
 #include <vector>
 
 #include "system/BinFile.h"
 #include "system/DosTime.h"
 #include "system/FilesText.h"
+#include "UnitTestSupport.h"
 
 namespace vk {
 namespace {
 
-namespace fs = std::filesystem;
-
 class FilesText : public ::testing::Test {
 protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("vk_filestext_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-  }
-  std::string Path(const char* name) const { return (folder_ / name).string(); }
+  std::string Path(const char* name) const { return folder_.Path(name); }
 
-  fs::path folder_;
+  test::TempDir folder_;
 };
 
 TEST_F(FilesText, ReadsSlices) {
@@ -126,8 +114,8 @@ TEST_F(FilesText, AppendsLines) {
 TEST_F(FilesText, FilesThatCannotBeOpenedFail) {
   // A folder that does not exist, and a folder where a file is expected: even
   // writing nothing is not a success then.
-  const std::string inMissing = (folder_ / "no" / "such.txt").string();
-  for (const std::string& path : {inMissing, folder_.string()}) {
+  const std::string inMissing = (folder_.Root() / "no" / "such.txt").string();
+  for (const std::string& path : {inMissing, folder_.Root().string()}) {
     EXPECT_FALSE(WriteFileText(path, "x")) << path;
     EXPECT_FALSE(WriteFileText(path, "")) << path;
     EXPECT_FALSE(WriteFileText(path, "x", 0, true)) << path;

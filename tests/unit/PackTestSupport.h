@@ -1,15 +1,12 @@
-// Helpers of the package tests: temporary folders, synthetic launcher images,
-// hand-laid package bytes and a plain entry reader. Every package a test reads
-// is made by the test itself.
+// Helpers of the package tests: synthetic launcher images, hand-laid package
+// bytes and a plain entry reader. Every package a test reads is made by the
+// test itself.
 #pragma once
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -17,45 +14,13 @@
 #include "package/PackX.h"
 #include "package/PackXWriter.h"
 #include "package/VSUB.h"
+#include "UnitTestSupport.h"
 
 namespace vk::test {
-
-namespace fs = std::filesystem;
-
-// A folder under the system's temporary folder, removed with everything in it.
-class TempDir {
-public:
-  TempDir() {
-    std::random_device seed;
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root_ = fs::temp_directory_path() /
-            ("vk-" + std::string(info ? info->name() : "test") + "-" + std::to_string(seed()));
-    fs::create_directories(root_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
-  std::string Path(const std::string& name) const { return (root_ / name).string(); }
-  const fs::path& Root() const { return root_; }
-
-private:
-  fs::path root_;
-};
 
 inline std::string Le32(uint32_t v) {
   char b[4] = {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
   return std::string(b, 4);
-}
-
-inline void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 inline void Patch(const std::string& path, size_t offset, const std::string& bytes) {
