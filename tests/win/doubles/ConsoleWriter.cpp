@@ -11,18 +11,9 @@
 #include <cstring>
 #include <string>
 
-namespace {
+#include "Switch.h"
 
-std::string Switch(int argc, char** argv, const char* name, const char* def) {
-  size_t length = strlen(name);
-  for (int i = 1; i < argc; ++i) {
-    if (argv[i][0] == '/' && _strnicmp(argv[i] + 1, name, length) == 0) {
-      if (argv[i][1 + length] == '=') return argv[i] + 2 + length;
-      if (argv[i][1 + length] == '\0') return "1";
-    }
-  }
-  return def;
-}
+namespace {
 
 void Write(DWORD which, const std::string& text) {
   DWORD written = 0;
@@ -31,14 +22,14 @@ void Write(DWORD which, const std::string& text) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (!Switch(argc, argv, "read", "").empty()) {
+int main() {
+  if (!Switch("read", "").empty()) {
     char buffer[256];
     DWORD got = 0;
     while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer, sizeof buffer, &got, nullptr) && got > 0) {
     }
   }
-  long long count = atoll(Switch(argc, argv, "out", "0").c_str());
+  long long count = atoll(Switch("out", "0").c_str());
   if (count > 0) {
     // Numbered lines, so a lost or doubled piece shows.
     std::string text;
@@ -50,9 +41,9 @@ int main(int argc, char** argv) {
     text.resize(static_cast<size_t>(count));
     Write(STD_OUTPUT_HANDLE, text);
   }
-  if (!Switch(argc, argv, "oem", "").empty()) Write(STD_OUTPUT_HANDLE, std::string("a\x84\x94\x81z\0tail", 10));
-  std::string err = Switch(argc, argv, "err", "");
+  if (!Switch("oem", "").empty()) Write(STD_OUTPUT_HANDLE, std::string("a\x84\x94\x81z\0tail", 10));
+  std::string err = Switch("err", "");
   if (!err.empty()) Write(STD_ERROR_HANDLE, err);
-  Sleep(static_cast<DWORD>(atoi(Switch(argc, argv, "sleep", "0").c_str())));
-  return atoi(Switch(argc, argv, "exit", "0").c_str());
+  Sleep(static_cast<DWORD>(atoi(Switch("sleep", "0").c_str())));
+  return atoi(Switch("exit", "0").c_str());
 }

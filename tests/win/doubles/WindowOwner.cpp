@@ -16,6 +16,8 @@
 #include <cstring>
 #include <string>
 
+#include "Switch.h"
+
 namespace {
 
 bool ignoreClose = false;
@@ -27,19 +29,6 @@ LRESULT CALLBACK WindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
     return 0;
   }
   return DefWindowProcA(window, msg, wParam, lParam);
-}
-
-// The value of "/name=" in the command line, or def.
-std::string Switch(const char* name, const char* def) {
-  for (int i = 1; i < __argc; ++i) {
-    const char* arg = __argv[i];
-    size_t length = strlen(name);
-    if (arg[0] == '/' && _strnicmp(arg + 1, name, length) == 0) {
-      if (arg[1 + length] == '=') return arg + 2 + length;
-      if (arg[1 + length] == '\0') return "1";
-    }
-  }
-  return def;
 }
 
 }  // namespace
