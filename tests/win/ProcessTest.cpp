@@ -11,6 +11,7 @@ namespace vk {
 namespace {
 
 using test::Child;
+using test::OwnClass;
 using test::OwnerCopy;
 using test::TempFolder;
 
@@ -24,13 +25,14 @@ class Process : public ::testing::Test {
 protected:
   void SetUp() override {
     path_ = OwnerCopy(folder_, "Enumerated");
-    owner_ = std::make_unique<Child>(path_, "/class=VkEnumerated /title=Shown|Title /tool");
-    main_ = FindWindowA("VkEnumerated", "Shown|Title");
+    owner_ = std::make_unique<Child>(path_, "/class=" + class_ + " /title=Shown|Title /tool");
+    main_ = FindWindowA(class_.c_str(), "Shown|Title");
     ASSERT_NE(main_, nullptr);
     pid_ = std::to_string(owner_->Pid());
   }
 
   TempFolder folder_{"process enum"};
+  const std::string class_ = OwnClass("VkEnumerated");
   std::string path_, pid_;
   std::unique_ptr<Child> owner_;
   HWND main_ = nullptr;
@@ -48,14 +50,14 @@ TEST_F(Process, EnumerationListsEveryWindowWithItsFacts) {
   DWORD thread = GetWindowThreadProcessId(main_, nullptr);
   EXPECT_EQ(SUB::Item(data.Pids, index), pid_);
   EXPECT_EQ(SUB::Item(data.ExeNames, index), FileNameOf(path_));
-  EXPECT_EQ(SUB::Item(data.ClassNames, index), "VkEnumerated");
+  EXPECT_EQ(SUB::Item(data.ClassNames, index), class_);
   EXPECT_EQ(SUB::Item(data.ThreadIds, index), std::to_string(thread));
   EXPECT_EQ(SUB::Item(data.Titles, index), "Shown!Title");
   EXPECT_EQ(SUB::Item(data.Visible, index), "1");
   // Its hidden tool window too (the system may add windows of its own).
   int ours = 0;
   for (int i = 0; i < count; ++i) {
-    ours += SUB::Item(data.Pids, i) == pid_ && SUB::Item(data.ClassNames, i) == "VkEnumerated";
+    ours += SUB::Item(data.Pids, i) == pid_ && SUB::Item(data.ClassNames, i) == class_;
   }
   EXPECT_EQ(ours, 2);
 }

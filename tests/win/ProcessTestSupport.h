@@ -21,6 +21,10 @@ inline std::string OwnerCopy(const TempFolder& folder, const std::string& name) 
   return copy;
 }
 
+// A window class of this test program's own: programs find windows by class
+// and title, and the same test may run in another test program meanwhile.
+inline std::string OwnClass(const std::string& name) { return name + "_" + std::to_string(GetCurrentProcessId()); }
+
 // The event by which WindowOwner tells that its windows are made.
 inline std::string ReadyEventName(DWORD pid) { return "VkWindowOwnerReady_" + std::to_string(pid); }
 

@@ -18,6 +18,7 @@ namespace vk {
 namespace {
 
 using test::Child;
+using test::OwnClass;
 using test::OwnerCopy;
 using test::TempFolder;
 using test::WindowsOf;
@@ -97,10 +98,11 @@ protected:
 
 TEST_F(ProcessViewer, FindsTheCaptionedWindowAndNotItsToolWindow) {
   std::string path = OwnerCopy(folder_, "Tooled");
-  Child owner(path, "/class=VkTooled /title=Main /tool");
-  HWND main = FindWindowA("VkTooled", "Main");
+  const std::string windowClass = OwnClass("VkTooled");
+  Child owner(path, "/class=" + windowClass + " /title=Main /tool");
+  HWND main = FindWindowA(windowClass.c_str(), "Main");
   ASSERT_NE(main, nullptr);
-  ASSERT_NE(FindWindowExA(nullptr, nullptr, "VkTooled", ""), nullptr);
+  ASSERT_NE(FindWindowExA(nullptr, nullptr, windowClass.c_str(), ""), nullptr);
   EXPECT_EQ(FindProcessMainWindow(path, true), main);
 }
 
@@ -124,8 +126,9 @@ TEST_F(ProcessViewer, AProgramWithoutWindowsHasNoMainWindow) {
 
 TEST_F(ProcessViewer, FoldersCountOnlyBeforeWindows8) {
   std::string path = OwnerCopy(folder_, "Foldered");
-  Child owner(path, "/class=VkFoldered /title=F");
-  HWND window = FindWindowA("VkFoldered", "F");
+  const std::string windowClass = OwnClass("VkFoldered");
+  Child owner(path, "/class=" + windowClass + " /title=F");
+  HWND window = FindWindowA(windowClass.c_str(), "F");
   ASSERT_NE(window, nullptr);
   std::string elsewhere = "C:\\windows\\" + FileNameOf(path);
   EXPECT_EQ(FindProcessMainWindow(elsewhere, true), ExpectWindows8OrLater() ? window : nullptr);
@@ -176,14 +179,15 @@ TEST_F(ProcessViewer, WaitUntilGoneWithNoTimeWaitsAboutOneSecond) {
 
 TEST_F(ProcessViewer, WaitWhileWindowExistsReturnsOnceItIsGone) {
   std::string path = OwnerCopy(folder_, "Vanishing");
-  Child owner(path, "/class=VkVanishing /title=Going /vanish=700");
-  ASSERT_NE(FindWindowA("VkVanishing", "Going"), nullptr);
+  const std::string windowClass = OwnClass("VkVanishing");
+  Child owner(path, "/class=" + windowClass + " /title=Going /vanish=700");
+  ASSERT_NE(FindWindowA(windowClass.c_str(), "Going"), nullptr);
   DWORD start = GetTickCount();
-  WaitWhileWindowExists("VkVanishing", "Other title");  // no such window: at once
+  WaitWhileWindowExists(windowClass, "Other title");  // no such window: at once
   EXPECT_LT(GetTickCount() - start, 500u);
-  WaitWhileWindowExists("VkVanishing", "");
+  WaitWhileWindowExists(windowClass, "");
   EXPECT_GE(GetTickCount() - start, 500u);
-  EXPECT_EQ(FindWindowA("VkVanishing", nullptr), nullptr);
+  EXPECT_EQ(FindWindowA(windowClass.c_str(), nullptr), nullptr);
   EXPECT_TRUE(owner.Running());
 }
 
