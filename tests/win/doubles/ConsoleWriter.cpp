@@ -1,5 +1,5 @@
 // A console program for the pipe tests. Switches:
-//   /out=N     writes N bytes to standard output in one go (lines of digits)
+//   /out=N     writes N bytes to standard output (lines of digits)
 //   /err=TEXT  writes TEXT to standard error
 //   /oem       writes the OEM bytes 0x84 0x94 0x81 and a NUL in the middle of text
 //   /read      reads standard input to its end first
@@ -7,6 +7,7 @@
 //   /sleep=MS  waits MS before ending
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -15,9 +16,17 @@
 
 namespace {
 
+// In pieces of at most 32 KB, as a buffered console program writes: Wine ends
+// a program whose single write to a pipe does not reach its server in one go,
+// which a large write under load may not ("wine client error: partial write").
 void Write(DWORD which, const std::string& text) {
-  DWORD written = 0;
-  WriteFile(GetStdHandle(which), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  constexpr size_t kPiece = 32 * 1024;
+  for (size_t at = 0; at < text.size();) {
+    DWORD written = 0;
+    DWORD piece = static_cast<DWORD>(std::min(kPiece, text.size() - at));
+    if (!WriteFile(GetStdHandle(which), text.data() + at, piece, &written, nullptr) || written == 0) return;
+    at += written;
+  }
 }
 
 }  // namespace
