@@ -153,6 +153,8 @@ TEST(Launcher, AgentLogShowsTheChosenRole) {
   ASSERT_FALSE(agent.empty());
   std::string xCopy = CopyAs(agent, folder / "X_VkLogAgent.exe");
   std::string log = folder / "X_VkLogAgent.log";
+  test::ViewerLock lock;  // the launchers log to any viewer that runs
+  ASSERT_TRUE(lock.held());
 
   RunResult plain = RunProgram(Quoted(agent));
   ASSERT_TRUE(plain.finished);

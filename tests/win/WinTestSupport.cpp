@@ -1,5 +1,6 @@
 #include "WinTestSupport.h"
 
+#include <atomic>
 #include <fstream>
 #include <iterator>
 
@@ -37,6 +38,23 @@ void RemoveTree(const std::string& folder) {
   }
   RemoveDirectoryA(folder.c_str());
 }
+
+// This program's own log reaches a viewer only while the program holds the
+// viewer lock: at any other time a running viewer is another test's, whose
+// capture foreign lines would spoil.
+std::atomic<int> g_viewerLocksHeld{0};
+LogDelivery g_installedDelivery = nullptr;
+
+void DeliverWhileViewerLocked(std::string_view piece) {
+  if (g_viewerLocksHeld > 0 && g_installedDelivery) g_installedDelivery(piece);
+}
+
+// Runs after the log's own installer, which comes first of all start-up code.
+const bool kLogGated = [] {
+  g_installedDelivery = Log().Delivery();
+  Log().SetDelivery(&DeliverWhileViewerLocked);
+  return true;
+}();
 
 // A viewer left behind by a test that crashed would take every piece.
 void CloseStrayViewers() {
@@ -167,11 +185,17 @@ ViewerLock::ViewerLock() {
   DWORD waited = mutex_ ? WaitForSingleObject(mutex_, kViewerWaitMs) : WAIT_FAILED;
   // Abandoned: a test program died holding it; the lock is ours all the same.
   held_ = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
-  if (held_) CloseStrayViewers();
+  if (!held_) return;
+  CloseStrayViewers();
+  ++g_viewerLocksHeld;
 }
 
 ViewerLock::~ViewerLock() {
-  if (held_) ReleaseMutex(mutex_);
+  if (held_) {
+    Log().Flush();
+    --g_viewerLocksHeld;
+    ReleaseMutex(mutex_);
+  }
   if (mutex_) CloseHandle(mutex_);
 }
 

@@ -101,8 +101,9 @@ RunResult RunProgram(const std::string& commandLine, const RunOptions& options =
 std::string BuildPackage(const TempFolder& folder, const std::string& settings, const std::string& outName);
 
 // All launchers send to the first viewer window they find, so tests that run
-// a viewer must not overlap: each holds this lock, a mutex shared by every
-// test program, while its viewer may run.
+// a viewer, or launchers, must not overlap: each holds this lock, a mutex
+// shared by every test program, while its viewer or launchers may run. The
+// test program's own log reaches a viewer only while it holds the lock.
 class ViewerLock {
 public:
   ViewerLock();
