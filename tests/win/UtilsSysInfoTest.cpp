@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <vector>
 
@@ -141,14 +142,17 @@ TEST(UtilsSysInfo, DeveloperModeOnlyForTheExactCode) {
   }
 }
 
+// The reference is the standard library's steady clock: under Wine the tick
+// count lags behind time while the system is busy.
 TEST(UtilsSysInfo, MillisecondClockFollowsTime) {
+  auto referenceStart = std::chrono::steady_clock::now();
   int64_t start = MillisecondClock();
-  DWORD tickStart = GetTickCount();
   Sleep(200);
   int64_t elapsed = MillisecondClock() - start;
-  int64_t ticks = GetTickCount() - tickStart;
+  int64_t reference =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - referenceStart).count();
   EXPECT_GE(elapsed, 150);
-  EXPECT_LE(elapsed, ticks + 50);
+  EXPECT_LE(elapsed, reference + 50);
 }
 
 TEST(UtilsSysInfo, PointsToPixelsRoundsToNearest) {
