@@ -24,7 +24,7 @@ case-sensitive; every section and key is optional; yes/no values take
   EngineArgs=/x /y          extra arguments after the run marker
   Compression=auto          auto (zlib when smaller) | zlib | store
   Store=*.zip;*.cab         files stored as they are, whatever Compression
-                            says (matched on the name or on sub\\name)
+                            says (matched on the name or on sub\name)
   Level=9                   zlib level 0..9
   Checksum=yes              no: store 1234, the value the launcher never checks
                             (files above 51200 bytes always store 1234)
