@@ -285,6 +285,9 @@ bool PackageWriter::Fail(std::string message) {
 }
 
 bool PackageWriter::Begin() {
+  for (const std::string* text : {&layout_.languageBlock, &layout_.updateList, &layout_.downloadList})
+    if (text->size() > static_cast<size_t>(INT32_MAX)) return Fail("a string entry is too large");
+  if (image_.size() > UINT32_MAX) return Fail("the executable image is too large");
   if (!disk_.Create(outPath_, image_)) return Fail(disk_.Error());
   if (!disk_.WriteEntry(EncodeStringEntry(layout_.languageBlock)) || !disk_.WriteEntry(EncodeStringEntry(layout_.updateList)) ||
       (layout_.hasDownloadList && !disk_.WriteEntry(EncodeStringEntry(layout_.downloadList))))
@@ -319,7 +322,9 @@ bool PackageWriter::Finish() {
   trailer_.DataOffset = static_cast<uint32_t>(image_.size());
   trailer_.FileCount = fileCount_;
   trailer_.Magic = kPackMagic;
-  ComputeSpaceRequired(sizes, trailer_.SpaceRequired);
+  uint32_t space[9];
+  ComputeSpaceRequired(sizes, space);
+  for (int i = 0; i <= 8; ++i) trailer_.SpaceRequired[i] = space[i];
   trailer_.Reserved64 = 1;
   trailer_.Options = layout_.options;
   trailer_.WebInstaller = layout_.webInstaller;
@@ -327,7 +332,6 @@ bool PackageWriter::Finish() {
   trailer_.CreateAgent = layout_.createAgent;
   trailer_.IsAgent = layout_.isAgent;
   trailer_.TrailerSize = kTrailerSize;
-  if (image_.size() > UINT32_MAX) return Fail("the executable image is too large");
   if (!disk_.Finish(trailer_, layout_.checksum, layout_.signedLayout, layout_.trailingBytes)) return Fail(disk_.Error());
   return true;
 }

@@ -68,7 +68,7 @@ std::string LaidOutPackage(FuzzedDataProvider& in) {
   t.FileCount = static_cast<uint32_t>(files);
   t.Magic = in.ConsumeIntegralInRange(0, 7) ? kPackMagic : in.ConsumeIntegral<uint32_t>();
   t.Checksum = in.ConsumeIntegral<uint32_t>();
-  for (uint32_t& space : t.SpaceRequired) space = in.ConsumeIntegral<uint32_t>();
+  for (int i = 0; i <= 8; ++i) t.SpaceRequired[i] = in.ConsumeIntegral<uint32_t>();
   t.Options = in.ConsumeIntegral<uint8_t>();
   t.WebInstaller = in.ConsumeIntegral<uint8_t>();
   t.IsAgent = in.ConsumeIntegral<uint8_t>();

@@ -181,7 +181,7 @@ TEST(PackBuild, BuildsWhatTheListingShows) {
   EXPECT_EQ(listing.damage, "");
   EXPECT_TRUE(listing.checksumOk);
   const TGFileInfo& info = listing.info;
-  EXPECT_EQ(info.Trailer.Version, 3);
+  EXPECT_EQ(+info.Trailer.Version, 3);
   EXPECT_TRUE(info.IsAgent());
   EXPECT_TRUE(info.AgentLog());
   EXPECT_EQ(info.LanguageBlock,

@@ -2,7 +2,6 @@
 // it reads, and what it refuses.
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 
 #include "PackTestSupport.h"
@@ -73,10 +72,10 @@ TEST(PackX, FindsTheTrailerAtTheEndOrThroughTheEndPointer) {
     if (!c.found) continue;
     EXPECT_EQ(info.LanguageBlock, c.package.strings[0]) << c.what;
     EXPECT_EQ(info.UpdateList, c.package.strings[1]) << c.what;
-    EXPECT_EQ(info.Trailer.DataOffset, c.package.image.size() + 8 + c.package.strings[0].size() +
+    EXPECT_EQ(+info.Trailer.DataOffset, c.package.image.size() + 8 + c.package.strings[0].size() +
                                            c.package.strings[1].size())
         << c.what;
-    EXPECT_EQ(info.Trailer.TrailerSize, kTrailerSize) << c.what;
+    EXPECT_EQ(+info.Trailer.TrailerSize, kTrailerSize) << c.what;
   }
 }
 
@@ -103,14 +102,14 @@ TEST(PackX, VersionDecidesTheDownloadList) {
     test::WriteBytes(dir.Path("f"), raw.Bytes());
     TGFileInfo info(dir.Path("f"));
     ASSERT_TRUE(info.HasMagic());
-    EXPECT_EQ(info.Trailer.Version, c.readVersion);
+    EXPECT_EQ(+info.Trailer.Version, c.readVersion);
     EXPECT_EQ(info.DownloadList, c.hasDownloadList ? downloadList : "");
     EXPECT_EQ(info.AlwaysDownload(), c.hasDownloadList);
     EXPECT_EQ(info.DownloadFileName(), c.hasDownloadList ? "setup.exe" : "");
     EXPECT_EQ(info.DownloadSize(), c.hasDownloadList ? "5242880" : "");
     // Version 2 leaves the third string where the file entries begin.
     size_t stringBytes = 8 + raw.strings[0].size() + raw.strings[1].size() + (c.hasDownloadList ? 4 + downloadList.size() : 0);
-    EXPECT_EQ(info.Trailer.DataOffset, raw.image.size() + stringBytes);
+    EXPECT_EQ(+info.Trailer.DataOffset, raw.image.size() + stringBytes);
   }
 }
 
@@ -126,7 +125,7 @@ TEST(PackX, StoredTrailerSizeOtherThan74) {
   test::WriteBytes(dir.Path("long"), longer);
   TGFileInfo info(dir.Path("long"));
   EXPECT_TRUE(info.HasMagic());
-  EXPECT_EQ(info.Trailer.TrailerSize, kTrailerSize);
+  EXPECT_EQ(+info.Trailer.TrailerSize, kTrailerSize);
   EXPECT_EQ(info.UpdateList, raw.strings[1]);
 
   // 20 bytes stored: the first 16 are read, the later fields stay zero.
@@ -136,9 +135,9 @@ TEST(PackX, StoredTrailerSizeOtherThan74) {
   test::WriteBytes(dir.Path("short"), body + shortTrailer);
   TPackTrailer read{};
   ASSERT_TRUE(LocateTrailer(dir.Path("short"), read));
-  EXPECT_EQ(read.Magic, kPackMagic);
-  EXPECT_EQ(read.SpaceRequired[0], 0u);
-  EXPECT_EQ(read.TrailerSize, 20);
+  EXPECT_EQ(+read.Magic, kPackMagic);
+  EXPECT_EQ(+read.SpaceRequired[0], 0u);
+  EXPECT_EQ(+read.TrailerSize, 20);
 }
 
 // Damaged and foreign files: the reader never reads outside the package and
@@ -180,8 +179,8 @@ TEST(PackX, DamagedPackagesGiveEmptyStrings) {
     EXPECT_EQ(info.DownloadList, "") << c.what;
   }
   TGFileInfo missing(dir.Path("missing"));
-  EXPECT_EQ(missing.Trailer.Magic, 0u);
-  EXPECT_EQ(missing.Trailer.Version, 0);
+  EXPECT_EQ(+missing.Trailer.Magic, 0u);
+  EXPECT_EQ(+missing.Trailer.Version, 0);
   EXPECT_FALSE(missing.IsAgent());
 }
 

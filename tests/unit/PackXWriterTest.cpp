@@ -202,14 +202,14 @@ TEST(PackXWriter, PackageRoundTrip) {
   ASSERT_TRUE(info.HasMagic());
   EXPECT_FALSE(info.Damaged());
   const TPackTrailer& t = info.Trailer;
-  EXPECT_EQ(t.Reserved0, 1);
-  EXPECT_EQ(t.Version, 3);
-  EXPECT_EQ(t.FileCount, 3u);
-  EXPECT_EQ(t.DataOffset, image.size() + 12 + layout.languageBlock.size() + layout.updateList.size() +
+  EXPECT_EQ(+t.Reserved0, 1);
+  EXPECT_EQ(+t.Version, 3);
+  EXPECT_EQ(+t.FileCount, 3u);
+  EXPECT_EQ(+t.DataOffset, image.size() + 12 + layout.languageBlock.size() + layout.updateList.size() +
                               layout.downloadList.size());
-  EXPECT_EQ(t.TrailerSize, kTrailerSize);
-  EXPECT_EQ(t.Checksum, PackageChecksum(dir.Path("setup.exe"), kTrailerSize));
-  EXPECT_NE(t.Checksum, kUncheckedChecksum);
+  EXPECT_EQ(+t.TrailerSize, kTrailerSize);
+  EXPECT_EQ(+t.Checksum, PackageChecksum(dir.Path("setup.exe"), kTrailerSize));
+  EXPECT_NE(+t.Checksum, kUncheckedChecksum);
   EXPECT_TRUE(info.ConfirmExtract() && info.SpanCd() && info.ShowWindowWhileExtracting() && info.AgentLog());
   EXPECT_FALSE(info.MoreDisks());
   EXPECT_TRUE(info.WebInstaller() && info.ConfirmDownload() && info.CreateAgent() && info.IsAgent());
@@ -230,7 +230,7 @@ TEST(PackXWriter, PackageRoundTrip) {
   uint64_t agentCopy = t.DataOffset + kTrailerSize;
   uint32_t expected[9];
   ComputeSpaceRequired({3000, 2000, 0, agentCopy}, expected);
-  for (int i = 0; i <= 8; ++i) EXPECT_EQ(t.SpaceRequired[i], expected[i]) << "slot " << i;
+  for (int i = 0; i <= 8; ++i) EXPECT_EQ(+t.SpaceRequired[i], expected[i]) << "slot " << i;
 
   auto entries = test::ReadFileEntries(dir.Path("setup.exe"));
   ASSERT_EQ(entries.size(), files.size());
@@ -259,7 +259,7 @@ TEST(PackXWriter, SignedLayoutPointsAtThePackageEnd) {
   EXPECT_EQ(bytes.substr(bytes.size() - layout.trailingBytes.size()), layout.trailingBytes);
   TGFileInfo info(dir.Path("signed.exe"));
   ASSERT_TRUE(info.HasMagic());
-  EXPECT_EQ(info.Trailer.Checksum, PackageChecksum(dir.Path("signed.exe"), kTrailerSize));
+  EXPECT_EQ(+info.Trailer.Checksum, PackageChecksum(dir.Path("signed.exe"), kTrailerSize));
   EXPECT_EQ(test::ReadFileEntries(dir.Path("signed.exe"))[0].data, "engine");
 
   // Unsigned, the pointer is cleared whatever the image held there.
@@ -291,11 +291,11 @@ TEST(PackXWriter, ChecksumOnlyForSmallFiles) {
     ASSERT_EQ(test::ReadBytes(dir.Path("f.exe")).size(), c.size);
     TGFileInfo info(dir.Path("f.exe"));
     EXPECT_EQ(info.Trailer.Checksum != kUncheckedChecksum, c.checked) << c.size;
-    EXPECT_EQ(info.Trailer.Checksum, PackageChecksum(dir.Path("f.exe"), kTrailerSize)) << c.size;
+    EXPECT_EQ(+info.Trailer.Checksum, PackageChecksum(dir.Path("f.exe"), kTrailerSize)) << c.size;
   }
   layout.checksum = false;
   ASSERT_EQ(test::WritePackage(dir.Path("off.exe"), test::StubImage(), layout, {}), "");
-  EXPECT_EQ(TGFileInfo(dir.Path("off.exe")).Trailer.Checksum, kUncheckedChecksum);
+  EXPECT_EQ(+TGFileInfo(dir.Path("off.exe")).Trailer.Checksum, kUncheckedChecksum);
 }
 
 TEST(PackXWriter, PiecesOfOneFileCountOnceForSpace) {
@@ -306,8 +306,8 @@ TEST(PackXWriter, PiecesOfOneFileCountOnceForSpace) {
                                {{"big.dat", std::string(300, 'a')}, {"big.dat", std::string(300, 'b')}}),
             "");
   TGFileInfo info(dir.Path("f.exe"));
-  EXPECT_EQ(info.Trailer.FileCount, 2u);                // entries
-  EXPECT_EQ(info.Trailer.SpaceRequired[2], 1024u);      // one file of 600 bytes
+  EXPECT_EQ(+info.Trailer.FileCount, 2u);                // entries
+  EXPECT_EQ(+info.Trailer.SpaceRequired[2], 1024u);      // one file of 600 bytes
 }
 
 }  // namespace
