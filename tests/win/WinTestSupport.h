@@ -9,6 +9,7 @@
 #pragma once
 #include <windows.h>
 
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,7 +40,8 @@ bool Exists(const std::string& path);
 // answer.
 template <class Done>
 bool WaitUntil(Done done, DWORD timeoutMs) {
-  for (DWORD start = GetTickCount(); GetTickCount() - start < timeoutMs; Sleep(50)) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (; std::chrono::steady_clock::now() < end; Sleep(50)) {
     if (done()) return true;
   }
   return done();
@@ -50,7 +52,7 @@ bool WaitUntil(Done done, DWORD timeoutMs) {
 // accented letters where a test wants them in its paths.
 class TempFolder {
 public:
-  explicit TempFolder(std::string_view tag = "t");
+  explicit TempFolder(std::string_view tag);
   ~TempFolder();
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
