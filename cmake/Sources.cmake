@@ -36,4 +36,5 @@ set(VK_PACKER_SOURCES
   tools/pack/Main.cpp
   tools/pack/PackSettings.cpp
   tools/pack/PackList.cpp
+  tools/pack/PackBuild.cpp
 )

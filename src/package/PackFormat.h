@@ -11,6 +11,7 @@
 //   E-74 .. E-1            the trailer below
 //   E .. end               optional: padding and the code-signing certificate
 #pragma once
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -36,6 +37,9 @@ struct TPackTrailer {
   int32_t TrailerSize;        // kTrailerSize; the last four bytes of every package
 };
 #pragma pack(pop)
+
+// The trailer is copied to and from disk as it lies in memory.
+static_assert(std::endian::native == std::endian::little, "the package is little-endian");
 
 constexpr int32_t kTrailerSize = 74;
 static_assert(sizeof(TPackTrailer) == kTrailerSize, "the trailer is 74 bytes on disk");

@@ -16,26 +16,43 @@ namespace vk {
 bool IsPeImage(const std::string& fileName);
 bool IsPeImage(BinFile& file);
 
-// Finds the trailer (through the package end pointer of a PE image, else at
-// the physical end) and copies min(74, stored size) bytes of it into dest,
-// which the caller zeroes first. Version 0 reads as 2. Fields are not checked.
-void LocateTrailer(const std::string& fileName, TPackTrailer& dest);
-void LocateTrailer(BinFile& file, TPackTrailer& dest);
-
 // The package end pointer held in bytes 0xF8..0xFF of a file image (0 when
 // the image is too short).
 uint64_t PackageEndFromImage(std::string_view image);
 // The package end E of an open file: the end pointer of a PE image when set,
-// else the physical end; -1 when the size is unknown.
+// else the physical end; -1 when the size is unknown or the pointer lies
+// beyond the end of the file.
 int64_t PackageEnd(BinFile& file);
 
+// Where the trailer of an open file lies: it starts at end - storedSize, where
+// storedSize is the signed word in the last four bytes before the package end.
+struct TrailerPlace {
+  int64_t start = -1;      // first byte of the stored trailer
+  int64_t end = -1;        // package end E
+  int32_t storedSize = 0;  // the stored TrailerSize
+};
+// False when the file has no room for a trailer there: an unknown size, an end
+// pointer beyond the file, a stored size below 4 or larger than the package.
+bool FindTrailer(BinFile& file, TrailerPlace& place);
+
+// Finds the trailer (through the package end pointer of a PE image, else at
+// the physical end) and copies min(74, stored size) - 4 bytes of it into dest,
+// which the caller zeroes first; TrailerSize then holds min(74, stored size).
+// Version 0 reads as 2. Fields are not checked: the caller checks Magic.
+// Returns false, leaving dest as it was, when FindTrailer finds no room or the
+// file cannot be read.
+bool LocateTrailer(const std::string& fileName, TPackTrailer& dest);
+bool LocateTrailer(BinFile& file, TPackTrailer& dest);
+
 // Sum of the file's 32-bit words up to its trailer, or kUncheckedChecksum for
-// files above kChecksumMaxFileSize.
+// files above kChecksumMaxFileSize; 0 when the file cannot be read.
 uint32_t PackageChecksum(const std::string& fileName, int32_t trailerSize);
 
 // The plain text of a scrambled token; a random number text when the token is
 // malformed, so that two bad tokens almost never compare equal.
 std::string DescrambleToken(std::string_view text);
+// The same without the random fallback: false when the token is malformed.
+bool TryDescrambleToken(std::string_view text, std::string& plain);
 
 // Token and remainder of a downloaded information file.
 struct InfoToken {
@@ -56,6 +73,9 @@ public:
   std::string DownloadList;
 
   bool HasMagic() const { return Trailer.Magic == kPackMagic; }
+  // The magic matched but a string entry ran out of the package: the strings
+  // are empty and DataOffset is the stored one.
+  bool Damaged() const { return damaged_; }
 
   // The estimate for the cluster size of path's drive.
   double GetSpaceRequired(const std::string& path) const;
@@ -91,6 +111,10 @@ public:
   // The section named name (trimmed, any case), the only section when there is
   // one, else "*".
   std::string FindLanguageSection(std::string_view name) const;
+
+private:
+  void ReadStrings(BinFile& file, const TrailerPlace& place);
+  bool damaged_ = false;
 };
 
 // Forgets the process-wide language section (the next GetString chooses anew).

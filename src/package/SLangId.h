@@ -9,8 +9,9 @@ namespace vk {
 // substring test on the stored items, quirks included (43 gives DUTCH(STANDARD)).
 std::string LanguageName(int primaryLanguageId);
 
-// The thread locale recorded at start-up (the launcher sets it from the
-// system; 0 reads as English).
+// The thread locale recorded at start-up: the launcher sets it from the system
+// once; its low 10 bits are the primary language id, and a locale of 0 reads as
+// English (9).
 void SetSystemLocale(unsigned localeId);
 std::string SystemLanguageName();
 

@@ -1,1 +1,319 @@
-// placeholder
+// The settings file of vorkit-pack and its language file.
+#include "PackSettings.h"
+
+#include <cctype>
+#include <filesystem>
+#include <functional>
+#include <map>
+
+#include "system/BinFile.h"
+
+namespace vk {
+
+const char* const kSettingsHelp = R"(Settings file (INI style; ";" or "#" starts a comment line; keys are not
+case-sensitive; every section and key is optional; yes/no values take
+1/0, yes/no or true/false):
+
+  [Package]
+  Languages=languages.txt   language file, relative to the settings file;
+                            none: one English section without keys (every
+                            text is the launcher's built-in English)
+  Engine=Engine.exe         the file the launcher starts after extraction
+                            (default Engine.exe when the folder has one;
+                            empty: no file is started)
+  EngineArgs=/x /y          extra arguments after the run marker
+  Compression=auto          auto (zlib when smaller) | zlib | store
+  Store=*.zip;*.cab         files stored as they are, whatever Compression says
+  Level=9                   zlib level 0..9
+  Checksum=yes              no: store 1234, the value the launcher never checks
+                            (files above 51200 bytes always store 1234)
+  Signed=no                 yes: the layout of a code-signed launcher: the
+                            package end pointer set, padding to 8 bytes and
+                            CertificateBytes bytes after the package
+  CertificateBytes=1024
+
+  [Flags]
+  ConfirmExtract=no  SpanCd=no  ShowWindowWhileExtracting=no  AgentLog=no
+  WebInstaller=no  ConfirmDownload=no  CreateAgent=no  IsAgent=no
+                            (one key a line)
+
+  [Update]                  the update list
+  Location=http://          update location (a bare scheme: none)
+  InfoFile=.info            information file name or URL
+  AgentExeName=.exe         agent file name (".exe" alone: no agent)
+  Token=                    plain secret token; stored scrambled
+  HideSetup=no
+
+  [Download]                present: a Version 3 package with a download list
+  Location=                 URL or folder of the setup file
+  FileName=                 the setup file to fetch
+  AlwaysDownload=no
+  Token=                    plain secret token of that setup file
+  Size=                     its size in bytes
+
+Language file: one section per language, in the order given; the first line
+of a section is its name in brackets, then key=value lines, for example
+
+  [English]
+  s0=My Product Setup
+  Attention=My Product
+
+Blanks around keys and values are dropped; a value in double quotes keeps its
+inner blanks. Values cannot hold the bytes 0x00, 0x01 and 0x02.
+)";
+
+namespace {
+
+struct IniLine {
+  int number;
+  std::string section;  // set on section lines
+  std::string key;
+  std::string value;
+  bool isSection = false;
+};
+
+std::string TrimBlanks(std::string_view text) {
+  size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return "";
+  size_t last = text.find_last_not_of(" \t\r\n");
+  return std::string(text.substr(first, last - first + 1));
+}
+
+std::string Lower(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return result;
+}
+
+std::string LineError(int line, const std::string& message) { return "line " + std::to_string(line) + ": " + message; }
+
+// Splits INI text into section and key lines; comments and blank lines vanish.
+bool ReadIniLines(std::string_view text, std::vector<IniLine>& lines, std::string& error) {
+  int number = 0;
+  while (!text.empty()) {
+    ++number;
+    size_t end = text.find('\n');
+    std::string line = TrimBlanks(text.substr(0, end));
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+    IniLine entry{number, "", "", ""};
+    if (line.front() == '[') {
+      if (line.back() != ']' || line.size() < 3) {
+        error = LineError(number, "a section line must read [Name]");
+        return false;
+      }
+      entry.isSection = true;
+      entry.section = TrimBlanks(std::string_view(line).substr(1, line.size() - 2));
+    } else {
+      size_t equals = line.find('=');
+      if (equals == std::string::npos || equals == 0) {
+        error = LineError(number, "expected key=value");
+        return false;
+      }
+      entry.key = TrimBlanks(std::string_view(line).substr(0, equals));
+      entry.value = TrimBlanks(std::string_view(line).substr(equals + 1));
+      if (entry.value.size() >= 2 && entry.value.front() == '"' && entry.value.back() == '"')
+        entry.value = entry.value.substr(1, entry.value.size() - 2);
+    }
+    lines.push_back(std::move(entry));
+  }
+  return true;
+}
+
+bool ParseBool(const std::string& value, bool& out) {
+  std::string v = Lower(value);
+  if (v == "1" || v == "yes" || v == "true" || v == "on") return out = true, true;
+  if (v == "0" || v == "no" || v == "false" || v == "off" || v.empty()) return out = false, true;
+  return false;
+}
+
+bool ParseInt(const std::string& value, int low, int high, int& out) {
+  if (value.empty() || value.size() > 9) return false;
+  for (char c : value)
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  int v = std::stoi(value);
+  if (v < low || v > high) return false;
+  out = v;
+  return true;
+}
+
+}  // namespace
+
+bool ParsePackSettings(std::string_view text, PackSettings& settings, std::string& error) {
+  std::vector<IniLine> lines;
+  if (!ReadIniLines(text, lines, error)) return false;
+
+  using Setter = std::function<bool(const std::string&)>;
+  auto flag = [](bool& target) { return Setter([&target](const std::string& v) { return ParseBool(v, target); }); };
+  auto text_ = [](std::string& target) {
+    return Setter([&target](const std::string& v) { target = v; return true; });
+  };
+  auto option = [&settings](uint8_t bit) {
+    return Setter([&settings, bit](const std::string& v) {
+      bool on = false;
+      if (!ParseBool(v, on)) return false;
+      settings.options = static_cast<uint8_t>(on ? settings.options | bit : settings.options & ~bit);
+      return true;
+    });
+  };
+
+  std::map<std::string, std::map<std::string, Setter>> keys;
+  auto& package = keys["package"];
+  package["languages"] = text_(settings.languagesFile);
+  package["engine"] = [&settings](const std::string& v) { settings.engine = v; settings.engineGiven = true; return true; };
+  package["engineargs"] = text_(settings.engineArgs);
+  package["compression"] = [&settings](const std::string& v) {
+    std::string mode = Lower(v);
+    if (mode == "auto") settings.compression = Compression::Auto;
+    else if (mode == "zlib") settings.compression = Compression::Zlib;
+    else if (mode == "store") settings.compression = Compression::Store;
+    else return false;
+    return true;
+  };
+  package["store"] = [&settings](const std::string& v) {
+    std::string_view rest = v;
+    while (!rest.empty()) {
+      size_t cut = rest.find(';');
+      std::string pattern = TrimBlanks(rest.substr(0, cut));
+      if (!pattern.empty()) settings.storePatterns.push_back(pattern);
+      rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 1);
+    }
+    return true;
+  };
+  package["level"] = [&settings](const std::string& v) { return ParseInt(v, 0, 9, settings.level); };
+  package["checksum"] = flag(settings.checksum);
+  package["signed"] = flag(settings.signedLayout);
+  package["certificatebytes"] = [&settings](const std::string& v) {
+    return ParseInt(v, 0, 1 << 20, settings.certificateBytes);
+  };
+
+  auto& flags = keys["flags"];
+  flags["confirmextract"] = option(kOptConfirmExtract);
+  flags["spancd"] = option(kOptSpanCd);
+  flags["showwindowwhileextracting"] = option(kOptShowWindowWhileExtracting);
+  flags["agentlog"] = option(kOptAgentLog);
+  flags["webinstaller"] = flag(settings.webInstaller);
+  flags["confirmdownload"] = flag(settings.confirmDownload);
+  flags["createagent"] = flag(settings.createAgent);
+  flags["isagent"] = flag(settings.isAgent);
+
+  auto& update = keys["update"];
+  update["location"] = text_(settings.update.location);
+  update["infofile"] = text_(settings.update.infoFile);
+  update["agentexename"] = text_(settings.update.agentExeName);
+  update["token"] = text_(settings.update.token);
+  update["hidesetup"] = flag(settings.update.hideSetup);
+
+  auto& download = keys["download"];
+  download["location"] = text_(settings.download.location);
+  download["filename"] = text_(settings.download.fileName);
+  download["alwaysdownload"] = flag(settings.download.alwaysDownload);
+  download["token"] = text_(settings.download.token);
+  download["size"] = text_(settings.download.size);
+
+  std::map<std::string, Setter>* current = nullptr;
+  for (const IniLine& line : lines) {
+    if (line.isSection) {
+      std::string name = Lower(line.section);
+      auto found = keys.find(name);
+      if (found == keys.end()) {
+        error = LineError(line.number, "unknown section [" + line.section + "]");
+        return false;
+      }
+      current = &found->second;
+      if (name == "download") settings.hasDownloadList = true;
+      continue;
+    }
+    if (!current) {
+      error = LineError(line.number, "a key before the first section");
+      return false;
+    }
+    auto setter = current->find(Lower(line.key));
+    if (setter == current->end()) {
+      error = LineError(line.number, "unknown key " + line.key);
+      return false;
+    }
+    if (!setter->second(line.value)) {
+      error = LineError(line.number, "bad value for " + line.key + ": " + line.value);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool ParseLanguageText(std::string_view text, std::vector<LanguageSection>& sections, std::string& error) {
+  std::vector<IniLine> lines;
+  if (!ReadIniLines(text, lines, error)) return false;
+  for (const IniLine& line : lines) {
+    if (line.isSection) {
+      sections.push_back({line.section, {}});
+      continue;
+    }
+    if (sections.empty()) {
+      error = LineError(line.number, "a key before the first [Language] line");
+      return false;
+    }
+    sections.back().values.emplace_back(line.key, line.value);
+  }
+  std::string block;
+  return BuildLanguageBlock(sections, block, error);
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes) {
+  BinFile file;
+  if (!file.Open(path, BinFile::Mode::Read)) return false;
+  int64_t size = file.Size();
+  if (size < 0 || static_cast<uint64_t>(size) > bytes.max_size()) return false;
+  bytes.resize(static_cast<size_t>(size));
+  return size == 0 || file.Read(bytes.data(), size) == size;
+}
+
+bool LoadPackSettings(const std::string& path, PackSettings& settings, std::string& error) {
+  std::string text;
+  if (!ReadWholeFile(path, text)) {
+    error = "cannot read the settings file " + path;
+    return false;
+  }
+  if (!ParsePackSettings(text, settings, error)) {
+    error = path + ": " + error;
+    return false;
+  }
+  if (settings.languagesFile.empty()) return true;
+  std::filesystem::path languages = std::filesystem::path(path).parent_path() / settings.languagesFile;
+  std::string languageText;
+  if (!ReadWholeFile(languages.string(), languageText)) {
+    error = "cannot read the language file " + languages.string();
+    return false;
+  }
+  if (!ParseLanguageText(languageText, settings.languages, error)) {
+    error = languages.string() + ": " + error;
+    return false;
+  }
+  return true;
+}
+
+bool WildcardMatch(std::string_view pattern, std::string_view name) {
+  // Greedy match with one backtrack point per "*": linear enough for names.
+  size_t p = 0, n = 0, star = std::string_view::npos, mark = 0;
+  auto same = [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+  };
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || (pattern[p] != '*' && same(pattern[p], name[n])))) {
+      ++p;
+      ++n;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      mark = n;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      n = ++mark;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+}  // namespace vk
