@@ -32,7 +32,7 @@ constexpr char kSeparator = '/';
 struct UnPackState {
   int saveFailures = 0;
 };
-UnPackState& State() {
+UnPackState& Globals() {
   static UnPackState state;
   return state;
 }
@@ -118,7 +118,7 @@ private:
   }
 
   void ReportFailure() {
-    if (++State().saveFailures != 1) return;
+    if (++Globals().saveFailures != 1) return;
     host_.ShowError(target_ + "<P><P>Unable to save Extracted File!<P><P>" +
                     SaveFailureDetails(host_, target_, dataSize_));
   }
@@ -225,7 +225,7 @@ bool IsSafeEntryName(std::string_view name) {
   return true;
 }
 
-void ResetSaveFailures() { State().saveFailures = 0; }
+void ResetSaveFailures() { Globals().saveFailures = 0; }
 
 ExtractResult Extract(const ExtractParams& params, ExtractHost& host) {
   auto started = std::chrono::steady_clock::now();
