@@ -17,6 +17,8 @@
 
 namespace vk {
 
+// Packed: TrailerSize lies at offset 70, off its natural alignment. Read and
+// assign the fields by value; never bind a reference or pointer to one.
 #pragma pack(push, 1)
 struct TPackTrailer {
   uint8_t Reserved0;          // written as 1

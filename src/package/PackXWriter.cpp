@@ -319,7 +319,9 @@ bool PackageWriter::Finish() {
   trailer_.DataOffset = static_cast<uint32_t>(image_.size());
   trailer_.FileCount = fileCount_;
   trailer_.Magic = kPackMagic;
-  ComputeSpaceRequired(sizes, trailer_.SpaceRequired);
+  uint32_t space[9];
+  ComputeSpaceRequired(sizes, space);
+  for (int i = 0; i <= 8; ++i) trailer_.SpaceRequired[i] = space[i];
   trailer_.Reserved64 = 1;
   trailer_.Options = layout_.options;
   trailer_.WebInstaller = layout_.webInstaller;

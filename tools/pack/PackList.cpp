@@ -33,15 +33,15 @@ std::string DosTimeText(uint32_t value) {
   return text;
 }
 
-// Bytes for a terminal: control bytes and the backslash escaped.
+// Bytes for a terminal: control bytes as \xNN.
 std::string Printable(std::string_view bytes) {
   std::string out;
   for (char c : bytes) {
     auto b = static_cast<unsigned char>(c);
-    if (b < 0x20 || b == 0x7F || c == '\\') {
+    if (b < 0x20 || b == 0x7F) {
       char esc[8];
       std::snprintf(esc, sizeof esc, "\\x%02X", b);
-      out += c == '\\' ? std::string("\\\\") : std::string(esc);
+      out += esc;
     } else {
       out += c;
     }
@@ -136,7 +136,7 @@ void WalkEntries(BinFile& file, const TrailerPlace& place, PackageListing& listi
     }
     std::string header = scan.headerEnded ? scan.header : "";
     entry.name = SUB::Item(header, 0, "");
-    entry.dosTime = static_cast<uint32_t>(ToInt64(SUB::Item(header, 1, ""), 0));
+    entry.dosTime = static_cast<uint32_t>(DecimalToInt64(SUB::Item(header, 1, ""), 0));
     entry.payloadSize = scan.payloadSize;
     entry.dataSize = scan.headerEnded ? scan.payloadSize - static_cast<int64_t>(scan.header.size()) - 1 : 0;
     listing.entries.push_back(std::move(entry));
