@@ -1,5 +1,6 @@
 #include "package/UnPack.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <vector>
@@ -46,12 +47,26 @@ std::string SaveFailureDetails(ExtractHost& host, const std::string& target, int
          "  Bytes Free: <T>" + std::to_string(static_cast<int64_t>(host.DiskFree(target))) + " Bytes";
 }
 
+// Makes the folders that entries go to; a run of files in one folder asks the
+// file system once.
+class FolderMaker {
+public:
+  void Make(const std::string& folder) {
+    if (folder == last_) return;
+    CreateFolderTree(folder);
+    last_ = folder;
+  }
+
+private:
+  std::string last_;
+};
+
 // Receives one file entry's payload as it arrives: the header up to the first
 // NUL, then the file's bytes, written straight to the target file.
 class EntryWriter {
 public:
-  EntryWriter(const ExtractParams& params, ExtractHost& host, std::string& runEntry)
-      : params_(params), host_(host), runEntry_(runEntry) {}
+  EntryWriter(const ExtractParams& params, ExtractHost& host, FolderMaker& folders, std::string& runEntry)
+      : params_(params), host_(host), folders_(folders), runEntry_(runEntry) {}
 
   void Take(const char* data, size_t size) {
     if (state_ == State::Header) {
@@ -91,23 +106,23 @@ private:
       return;
     }
     state_ = State::Data;
-    if (header_.find('*') != std::string::npos) runEntry_ = header_;
     std::string name = SUB::Item(header_, 0, "");
     date_ = static_cast<uint32_t>(ToInt64(SUB::Item(header_, 1, ""), 0));
-    if (size_t star = name.find('*'); star != std::string::npos) {
-      runEntry_ = name;
-      name.resize(star);
-    }
+    size_t star = name.find('*');
+    if (star != std::string::npos) name.resize(star);
     target_ = params_.TargetDir + kSeparator + LocalPath(name);
     if (!IsSafeEntryName(name)) {
-      // A name that would write outside the target folder is refused.
+      // A name that would write outside the target folder is refused, and
+      // never becomes the program to start.
       LogLine(" Refused entry: " + name);
       ok_ = false;
       return;
     }
+    if (header_.find('*') != std::string::npos) runEntry_ = header_;
+    if (star != std::string::npos) runEntry_ = SUB::Item(header_, 0, "");
     if (!FileExists(target_)) host_.Progress(1, 0, 0, nullptr, 1, 0);
     if (size_t slash = target_.find_last_of(kSeparator); slash != std::string::npos && slash > params_.TargetDir.size())
-      CreateFolderTree(target_.substr(0, slash));
+      folders_.Make(target_.substr(0, slash));
     ok_ = file_.Open(target_, BinFile::Mode::Append);
   }
 
@@ -118,6 +133,7 @@ private:
   }
 
   void ReportFailure() {
+    host_.WriteFailed(target_);
     if (++Globals().saveFailures != 1) return;
     host_.ShowError(target_ + "<P><P>Unable to save Extracted File!<P><P>" +
                     SaveFailureDetails(host_, target_, dataSize_));
@@ -125,6 +141,7 @@ private:
 
   const ExtractParams& params_;
   ExtractHost& host_;
+  FolderMaker& folders_;
   std::string& runEntry_;
   State state_ = State::Header;
   std::string header_;
@@ -152,6 +169,7 @@ public:
     int64_t got = file_.Read(buffer, count);
     if (got != count) Damaged();
     pos_ += count;
+    host_.BytesRead(count);
   }
 
   // Streams count bytes to take(data, size) in bounded pieces.
@@ -167,6 +185,15 @@ public:
     }
   }
 
+  // Moves past count bytes without reading them (string entries).
+  void Skip(int64_t count) {
+    if (count < 0 || pos_ + count > end_) Damaged();
+    if (!SeekTo(pos_ + count)) Damaged();
+    host_.BytesRead(count);
+  }
+
+  char* Buffer() { return buffer_.data(); }
+
 private:
   BinFile& file_;
   int64_t end_;
@@ -177,25 +204,30 @@ private:
 
 // Writes the launcher without its file entries as an auto-update agent: the
 // image and the string entries, the end pointer's low word cleared so the
-// copy's trailer is found at its physical end, IsAgent set.
-void WriteAgentCopy(const ExtractParams& params, BinFile& disk, int64_t firstFilePos) {
+// copy's trailer is found at its physical end, IsAgent set. Copied in pieces
+// through the reader's buffer, whatever the size of the string entries.
+void WriteAgentCopy(const ExtractParams& params, BinFile& disk, int64_t firstFilePos, char* buffer) {
   std::string agentFile = params.AgentName.substr(params.AgentName.find_last_of("\\/:") + 1);
-  if (agentFile.empty() || !(EndsWith(".exe", params.SourceFile, true) || EndsWith(".exe.001", params.SourceFile, true)))
-    return;
+  if (!(EndsWith(".exe", params.SourceFile, true) || EndsWith(".exe.001", params.SourceFile, true))) return;
+  if (!IsSafeEntryName(agentFile) || firstFilePos <= 0) return;
   TPackTrailer trailer{};
-  LocateTrailer(disk, trailer);
-  if (firstFilePos <= 0) return;
-  std::string copy(static_cast<size_t>(firstFilePos), '\0');
-  int64_t got = 0;
-  if (!disk.ReadAt(0, copy.data(), firstFilePos, got) || got != firstFilePos) Damaged();
-  if (copy.size() >= kEndPointerLowOffset + 4) std::memset(&copy[kEndPointerLowOffset], 0, 4);
+  if (!LocateTrailer(disk, trailer)) return;
   trailer.IsAgent = 1;
   trailer.TrailerSize = kTrailerSize;
-  copy.append(reinterpret_cast<const char*>(&trailer), sizeof trailer);
+
   std::string target = params.TargetDir + kSeparator + agentFile;
   BinFile out(target, BinFile::Mode::Create);
-  bool ok = out.IsOpen() && out.Write(copy.data(), static_cast<int64_t>(copy.size())) ==
-                                static_cast<int64_t>(copy.size());
+  bool ok = out.IsOpen();
+  for (int64_t pos = 0; ok && pos < firstFilePos;) {
+    int64_t piece = std::min<int64_t>(firstFilePos - pos, static_cast<int64_t>(kPieceSize));
+    int64_t got = 0;
+    if (!disk.ReadAt(pos, buffer, piece, got) || got != piece) Damaged();
+    // The end pointer's low word lies in the first piece.
+    if (pos == 0 && piece >= kEndPointerLowOffset + 4) std::memset(buffer + kEndPointerLowOffset, 0, 4);
+    ok = out.Write(buffer, piece) == piece;
+    pos += piece;
+  }
+  ok = ok && out.Write(&trailer, kTrailerSize) == kTrailerSize;
   if (uint32_t date = FileDosTime(params.SourceFile); ok && date != 0) out.SetDosTime(date);
   LogLine(" New AU-Agent: " + target);
 }
@@ -219,7 +251,9 @@ bool IsSafeEntryName(std::string_view name) {
   while (start <= name.size()) {
     size_t end = name.find_first_of("\\/", start);
     if (end == std::string_view::npos) end = name.size();
-    if (name.substr(start, end - start) == "..") return false;
+    std::string_view part = name.substr(start, end - start);
+    bool dotsAndBlanks = !part.empty() && part.find_first_not_of(". ") == std::string_view::npos;
+    if (dotsAndBlanks && part != "." && part.find('.') != std::string_view::npos) return false;
     start = end + 1;
   }
   return true;
@@ -251,6 +285,7 @@ ExtractResult Extract(const ExtractParams& params, ExtractHost& host) {
       int64_t end = file.IsOpen() ? PackageEnd(file) : -1;
       WriteLogLine("FileLen=" + std::to_string(end));
       if (file.IsOpen() && end >= 0 && trailer.Magic == kPackMagic) {
+        host.DiskStarted(disk, current, end - static_cast<int64_t>(trailer.DataOffset));
         DiskReader reader(file, end - kTrailerSize, host);
         if (!reader.SeekTo(trailer.DataOffset)) Damaged();
         if (disk == 1) host.Progress(0, 0, static_cast<uint16_t>(trailer.FileCount), nullptr, 1, 0);
@@ -260,6 +295,7 @@ ExtractResult Extract(const ExtractParams& params, ExtractHost& host) {
         int version = trailer.Version == 0 ? 2 : trailer.Version;
         int64_t firstFilePos = 0;
         TInflater inflater;
+        FolderMaker folders;
         while (end - reader.Position() > kTrailerSize) {
           host.Pump();
           int32_t n = 0;
@@ -268,11 +304,11 @@ ExtractResult Extract(const ExtractParams& params, ExtractHost& host) {
           int64_t length = n < 0 ? -static_cast<int64_t>(n) : n;
           ++entry;
           if (entry <= version) {
-            reader.Stream(length, [](const char*, size_t) {});
+            reader.Skip(length);
             if (entry == version) firstFilePos = reader.Position();
             continue;
           }
-          EntryWriter writer(params, host, result.RunEntry);
+          EntryWriter writer(params, host, folders, result.RunEntry);
           if (compressed) {
             inflater.Reset();
             reader.Stream(length, [&](const char* data, size_t size) {
@@ -284,7 +320,7 @@ ExtractResult Extract(const ExtractParams& params, ExtractHost& host) {
           }
           writer.Finish();
         }
-        if (disk == 1) WriteAgentCopy(params, file, firstFilePos);
+        if (disk == 1) WriteAgentCopy(params, file, firstFilePos, reader.Buffer());
       }
     }
 
@@ -295,8 +331,8 @@ ExtractResult Extract(const ExtractParams& params, ExtractHost& host) {
     if (params.ForcePrompt || !FileExists(current)) {
       host.Eject(current);
       do {
-        goOn = host.AskOkCancel(params.PromptCaption, ReplaceDiskNumber(params.PromptText, disk),
-                                params.Charset, params.ButtonText);
+        goOn = host.AskForDisk(disk, current, params.PromptCaption, ReplaceDiskNumber(params.PromptText, disk),
+                               params.Charset, params.ButtonText);
         host.Wait(500);
       } while (goOn && !FileExists(current));
     }

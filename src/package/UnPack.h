@@ -24,6 +24,13 @@ public:
                            const std::string& /*buttons*/) {
     return false;
   }
+  // Asks for disk number disk, whose file path is missing (or whose prompt is
+  // forced); true for OK. The launcher shows the question above; a caller
+  // without a user interface can name the missing file instead.
+  virtual bool AskForDisk(int /*disk*/, const std::string& /*path*/, const std::string& caption,
+                          const std::string& text, int charset, const std::string& buttons) {
+    return AskOkCancel(caption, text, charset, buttons);
+  }
   // An error box (markup text) with the default caption and buttons.
   virtual void ShowError(const std::string& /*text*/) {}
   // Ejects the medium that holds path when it is a CD drive.
@@ -33,6 +40,15 @@ public:
   // The progress sink: kind 0 resets (range 0..maximum), kind 1 steps.
   virtual void Progress(int /*kind*/, int /*reserved*/, uint16_t /*maximum*/, const char* /*text*/,
                         int /*step*/, int /*position*/) {}
+  // A disk file whose package is about to be read: its number, path, and the
+  // bytes of its package (trailer included).
+  virtual void DiskStarted(int /*disk*/, const std::string& /*path*/, int64_t /*packageSize*/) {}
+  // Package bytes read since the last call, for a progress display that
+  // moves inside large entries.
+  virtual void BytesRead(int64_t /*count*/) {}
+  // Every file that could not be written completely (only the first of the
+  // process is also shown with ShowError).
+  virtual void WriteFailed(const std::string& /*target*/) {}
   // The text of the last system error, for messages.
   virtual std::string LastErrorText() { return ""; }
   // Free bytes on the disk that holds path, for the save-failure message.
@@ -63,8 +79,10 @@ ExtractResult Extract(const ExtractParams& params, ExtractHost& host);
 // a final ".001", a dot and k with at least three digits.
 std::string DiskFileName(std::string_view sourceFile, int disk);
 
-// Whether an entry name stays inside the target folder: not absolute, no drive,
-// no ".." component, no stream colon, not empty.
+// Whether an entry name stays inside the target folder: not empty, not
+// absolute, no drive or stream colon, and no component made of dots and
+// blanks alone other than "." (Windows drops trailing dots and blanks, so
+// ". ." or "..." could come to mean "..").
 bool IsSafeEntryName(std::string_view name);
 
 // Forgets the failed writes of the process (only the first one is shown).

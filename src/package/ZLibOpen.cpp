@@ -35,10 +35,13 @@ TInflater::~TInflater() = default;
 
 void TInflater::Reset() {
   Stream& s = *stream_;
+  ended_ = false;
+  // A stream that is already set up is reused: many small entries then cost
+  // no allocation each.
+  if (s.open && inflateReset(&s.z) == Z_OK) return;
   if (s.open) inflateEnd(&s.z);
   s.z = z_stream{};
   s.open = false;
-  ended_ = false;
   int rc = inflateInit(&s.z);
   if (rc != Z_OK) throw EZLibError(rc);
   s.open = true;

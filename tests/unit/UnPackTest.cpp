@@ -45,6 +45,7 @@ public:
   std::vector<std::string> progress;  // "0:max" resets, "1" steps
   std::vector<std::string> prompts;
   std::vector<std::string> errors;
+  std::vector<std::string> failedWrites;
   std::vector<bool> answers;          // OK / Cancel, in order; Cancel when they run out
   std::function<void(int)> onPrompt;  // called with the prompt's number
 
@@ -55,6 +56,7 @@ public:
     return i < answers.size() && answers[i];
   }
   void ShowError(const std::string& text) override { errors.push_back(text); }
+  void WriteFailed(const std::string& target) override { failedWrites.push_back(target); }
   void Progress(int kind, int, uint16_t maximum, const char*, int, int) override {
     progress.push_back(kind == 0 ? "0:" + std::to_string(maximum) : std::to_string(kind));
   }
@@ -186,14 +188,18 @@ TEST_F(UnPackTest, EntriesWithoutHeaderAreSkipped) {
 
 TEST_F(UnPackTest, UnsafeNamesAreRefusedAndOnlyTheFirstFailureIsShown) {
   std::string setup = BuildRaw({RawEntry(FileEntryPayload("..\\evil.txt", 0, "x"), true),
+                                RawEntry(FileEntryPayload("..\\evil.exe* /x", 0, "x"), true),
+                                RawEntry(FileEntryPayload("a\\...\\evil.txt", 0, "x"), false),
                                 RawEntry(FileEntryPayload("sub\\..\\..\\evil.txt", 0, "x"), false),
                                 RawEntry(FileEntryPayload("C:\\evil.txt", 0, "x"), true),
                                 RawEntry(FileEntryPayload("\\evil.txt", 0, "x"), true),
                                 RawEntry(FileEntryPayload("file.txt:stream", 0, "x"), true),
                                 RawEntry(FileEntryPayload("good.txt", 0, "fine"), true)});
   RecordingHost host;
-  Run(setup, host);
+  ExtractResult result = Run(setup, host);
   EXPECT_EQ(ReadAll(fs::path(Out()) / "good.txt"), "fine");
+  EXPECT_EQ(result.RunEntry, "");  // a refused entry is never the program to start
+  EXPECT_EQ(host.failedWrites.size(), 7u);  // every refused entry, though only one box
   ASSERT_EQ(host.errors.size(), 1u);
   EXPECT_NE(host.errors[0].find("Unable to save Extracted File!"), std::string::npos);
   EXPECT_NE(host.errors[0].find("Data Size: <T>1 Bytes"), std::string::npos);
@@ -202,9 +208,10 @@ TEST_F(UnPackTest, UnsafeNamesAreRefusedAndOnlyTheFirstFailureIsShown) {
 }
 
 TEST(UnPackNames, SafeEntryNames) {
-  for (const char* good : {"a.txt", "data\\readme.txt", "x/y/z", "..a", "a..", "Engine.exe"})
+  for (const char* good : {"a.txt", "data\\readme.txt", "x/y/z", "..a", "a..", "Engine.exe", ".\\a", "a\\.\\b", ". a"})
     EXPECT_TRUE(IsSafeEntryName(good)) << good;
-  for (const char* bad : {"", "..", "..\\a", "a\\..\\b", "a/../b", "\\a", "/a", "C:a", "a:b", "a\\.."})
+  for (const char* bad : {"", "..", "..\\a", "a\\..\\b", "a/../b", "\\a", "/a", "C:a", "a:b", "a\\..", "...",
+                          "a\\. .\\b", ".. \\a", "a\\..."})
     EXPECT_FALSE(IsSafeEntryName(bad)) << bad;
 }
 
