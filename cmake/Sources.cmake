@@ -12,7 +12,13 @@ set(VK_PORTABLE_SOURCES
   src/system/UtilsSwitches.cpp
   src/system/DosTime.cpp
   src/system/VDebugStream.cpp
+  src/system/VWriteln.cpp
+  src/system/UtilsVersionText.cpp
+  src/package/AgentLogText.cpp
   src/launcher/RunMode.cpp
+  src/system/UtilsRegPath.cpp
+  src/system/UtilsWinNames.cpp
+  src/package/LangRes0Text.cpp
 )
 
 # The one platform seam of the core: a binary file and file-system queries.
@@ -22,9 +28,16 @@ set(VK_SEAM_WIN32_SOURCES src/system/BinFileWin32.cpp)
 # The Win32 shell.
 set(VK_WIN32_SOURCES
   src/system/VDebug.cpp
-  src/system/VWriteln.cpp
+  src/system/UtilsVersion.cpp
+  src/package/AgentLog.cpp
   src/launcher/StubGlob.cpp
   src/launcher/StubWin.cpp
+  src/system/UtilsIni.cpp
+  src/system/UtilsRegistry.cpp
+  src/system/UtilsLastError.cpp
+  src/system/UtilsSysInfo.cpp
+  src/system/Win64.cpp
+  src/package/LangRes0.cpp
 )
 
 set(VK_LAUNCHER_SOURCES

@@ -1,1 +1,127 @@
-// placeholder
+// The debug log's sinks and their installation behind the log stream.
+#include "system/VDebug.h"
+
+#include <windows.h>
+
+#include <string>
+
+#include "system/VDebugStream.h"
+
+// Referenced from the link line of every program that links the Win32 shell
+// (see CMakeLists.txt), so that this unit, and with it the installation
+// below, is always part of the program.
+extern "C" {
+extern int vk_debug_log_anchor;
+int vk_debug_log_anchor = 0;
+}
+
+namespace vk {
+
+namespace {
+
+struct DebugLogState {
+  CRITICAL_SECTION deliveryLock;  // held for the whole delivery of one piece
+  UINT viewerMessage = 0;         // ".V_DebugMsg.", registered once
+  bool installed = false;
+};
+
+DebugLogState& DebugState() {
+  static DebugLogState state;
+  return state;
+}
+
+class DeliveryLock {
+public:
+  DeliveryLock() { EnterCriticalSection(&DebugState().deliveryLock); }
+  ~DeliveryLock() { LeaveCriticalSection(&DebugState().deliveryLock); }
+  DeliveryLock(const DeliveryLock&) = delete;
+  DeliveryLock& operator=(const DeliveryLock&) = delete;
+};
+
+class FileHandle {
+public:
+  explicit FileHandle(HANDLE handle) : handle_(handle) {}
+  ~FileHandle() {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  }
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  HANDLE get() const { return handle_; }
+  bool ok() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+private:
+  HANDLE handle_;
+};
+
+class GlobalAtom {
+public:
+  explicit GlobalAtom(const std::string& text) : atom_(GlobalAddAtomA(text.c_str())) {}
+  ~GlobalAtom() {
+    if (atom_) GlobalDeleteAtom(atom_);
+  }
+  GlobalAtom(const GlobalAtom&) = delete;
+  GlobalAtom& operator=(const GlobalAtom&) = delete;
+  ATOM get() const { return atom_; }
+
+private:
+  ATOM atom_;
+};
+
+void AppendToDebugFile(std::string_view piece) {
+  std::string text = NormalizeLineBreaks(piece);
+  // Append access: pieces of several launcher processes never overwrite each
+  // other, they only interleave.
+  FileHandle file(CreateFileA(kDebugFilePath, FILE_APPEND_DATA,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.ok()) return;  // no folder, no rights, locked: the piece is lost
+  DWORD written = 0;
+  WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
+
+void SendToViewer(std::string_view piece) {
+  HWND viewer = FindWindowA(kDebugViewerClass, nullptr);
+  if (!viewer) return;
+  // The piece as delivered, line break included; a NUL byte ends the atom's text.
+  GlobalAtom atom{std::string(piece)};
+  if (!atom.get()) return;
+  // Synchronous, so the atom lives until the viewer has read it; a hung viewer
+  // must not stop the launcher, so the wait has a limit.
+  DWORD_PTR result = 0;
+  SendMessageTimeoutA(viewer, DebugState().viewerMessage, kDebugSourceId, atom.get(),
+                      SMTO_NORMAL | SMTO_ABORTIFHUNG, 10000, &result);
+}
+
+void DeliverPiece(std::string_view piece) {
+  DeliveryLock lock;
+  try {
+    RunDebugSinks(piece, kLogChannel);
+  } catch (...) {
+    // A failing sink loses its piece; the stream never sees an error.
+  }
+}
+
+// Before every default-priority start-up code of the program.
+struct DebugLogInstaller {
+  DebugLogInstaller() { InstallDebugLog(); }
+} installer __attribute__((init_priority(101)));
+
+}  // namespace
+
+void InstallDebugLog() {
+  DebugLogState& state = DebugState();
+  if (state.installed) return;
+  state.installed = true;
+  InitializeCriticalSection(&state.deliveryLock);
+  state.viewerMessage = RegisterWindowMessageA(kDebugViewerMessage);
+  SetLogProcessId(GetCurrentProcessId());
+  Log().SetDelivery(&DeliverPiece);
+}
+
+void RunDebugSinks(std::string_view piece, unsigned channelMode) {
+  if (piece.empty()) return;
+  if (channelMode == 1 || channelMode == 2) AppendToDebugFile(piece);
+  if (channelMode == 0 || channelMode == 2) SendToViewer(piece);
+}
+
+}  // namespace vk

@@ -45,14 +45,15 @@ void LogStream::EndLine() {
 
 void LogStream::Flush() {
   if (used_ == 0) return;
-  std::string_view piece(buffer_, used_);
+  size_t count = used_;
   used_ = 0;
-  if (delivery_) {
-    try {
-      delivery_(piece);
-    } catch (...) {
-      // A sink that fails loses its piece; logging never reaches the caller.
-    }
+  if (!delivery_) return;
+  try {
+    // The piece is a copy: a sink that logs in turn refills the buffer.
+    std::string piece(buffer_, count);
+    delivery_(piece);
+  } catch (...) {
+    // A sink that fails loses its piece; logging never reaches the caller.
   }
 }
 
@@ -67,14 +68,6 @@ void SetLogProcessId(uint32_t processId) { State().processId = processId; }
 uint32_t LogProcessId() { return State().processId; }
 
 void LogLine(std::string_view text) { Log() << LogProcessId() << text << LogEnd; }
-
-void WriteLogLine(std::string_view text) { Log() << text << LogEnd; }
-
-void WriteLogPair(std::string_view name, std::string_view value) {
-  std::string line;
-  line.append("[").append(name).append("]  [").append(value).append("]");
-  WriteLogLine(line);
-}
 
 std::string ErrorRecordText(std::string_view method, std::string_view remark, std::string_view message) {
   std::string line = " --- ";

@@ -36,6 +36,7 @@ public:
   void EndLine();  // CR LF, then hands the buffer over
   void Flush();
   void SetDelivery(LogDelivery delivery) { delivery_ = delivery; }
+  LogDelivery Delivery() const { return delivery_; }
 
 private:
   char buffer_[kBufferSize];
@@ -53,7 +54,7 @@ uint32_t LogProcessId();
 
 // A log line: the process id, the text (which begins with a blank), a line end.
 void LogLine(std::string_view text);
-// A line without the process id.
+// A line without the process id (this and the pair: VWriteln.cpp).
 void WriteLogLine(std::string_view text);
 // "[" name "]  [" value "]" as one line without the process id.
 void WriteLogPair(std::string_view name, std::string_view value);

@@ -1,0 +1,32 @@
+// The agent log's path rule and line format.
+#include <cstdio>
+
+#include "package/AgentLog.h"
+
+namespace vk {
+
+std::string AgentLogPathFor(std::string_view ownPath) {
+  size_t slash = ownPath.find_last_of("\\/:");
+  size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
+  std::string_view folder = ownPath.substr(0, nameStart);
+  std::string_view name = ownPath.substr(nameStart);
+  size_t dot = name.rfind('.');
+  if (dot != std::string_view::npos) name = name.substr(0, dot);
+  std::string path(folder);
+  if (name.substr(0, 2) != "X_") path += "X_";  // case matters: x_setup logs to X_x_setup.log
+  path.append(name).append(".log");
+  return path;
+}
+
+std::string AgentLogLineText(const AgentLogTime& time, uint32_t threadId, std::string_view indent,
+                             std::string_view message) {
+  char head[48];
+  std::snprintf(head, sizeof head, "%02d/%02d/%02d %02d:%02d:%02d %5u", time.day % 100, time.month % 100,
+                time.year % 100, time.hour % 100, time.minute % 100, time.second % 100,
+                static_cast<unsigned>(threadId));
+  std::string line = head;
+  line.append(indent).append(message).append("\r\n");
+  return line;
+}
+
+}  // namespace vk

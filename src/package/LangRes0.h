@@ -1,0 +1,24 @@
+// Translated texts from the help folder's language file, for the few messages
+// that come from outside the package's language block. The file is
+// <launcher folder>\HELP\English\Vorkit.language.ini, section "STRINGS"; a
+// missing file, key or value gives the caller's default.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace vk {
+
+// Win32: the file beside the running launcher.
+std::string HelpLanguageFile();
+std::string HelpString(std::string_view key, std::string_view def);
+// HelpString with every "<?>" replaced by argument.
+std::string HelpMessage(std::string_view key, std::string_view def, std::string_view argument);
+
+// Pure steps of the above.
+std::string HelpLanguageFileIn(std::string_view folderWithBackslash);
+// "|" around a value keeps its outer spaces: "| a |" gives " a ", "|" alone
+// gives empty, a value with "|" at one end only stays as it is.
+std::string UnwrapHelpValue(std::string_view value);
+std::string FillHelpMessage(std::string_view text, std::string_view argument);
+
+}  // namespace vk

@@ -1,0 +1,85 @@
+// Version resources through the system's version library.
+#include "system/UtilsVersion.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "system/VDebugStream.h"
+
+namespace vk {
+
+namespace {
+
+std::string OwnPath() {
+  char path[MAX_PATH + 1] = {};
+  DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  return std::string(path, length < MAX_PATH ? length : MAX_PATH);
+}
+
+// The file's whole version information, or an empty buffer.
+std::vector<char> ReadVersionInfo(const std::string& path, DWORD& error) {
+  DWORD ignored = 0;
+  DWORD size = GetFileVersionInfoSizeA(path.c_str(), &ignored);
+  error = GetLastError();
+  if (size == 0) return {};
+  std::vector<char> info(size < 16384 ? 16384 : size);
+  if (!GetFileVersionInfoA(path.c_str(), 0, static_cast<DWORD>(info.size()), info.data())) {
+    error = GetLastError();
+    return {};
+  }
+  return info;
+}
+
+std::string Shaped(std::string version, int width, int parts) {
+  return width > 1 || parts < 4 ? ReformatVersion(version, width, parts) : version;
+}
+
+}  // namespace
+
+std::string GetExeVersion(const std::string& fileName, int width, int parts) {
+  std::string path = fileName.empty() ? OwnPath() : fileName;
+  DWORD error = 0;
+  std::vector<char> info = ReadVersionInfo(path, error);
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT length = 0;
+  if (info.empty() || !VerQueryValueA(info.data(), "\\", reinterpret_cast<void**>(&fixed), &length) ||
+      !fixed || length < sizeof(VS_FIXEDFILEINFO) || fixed->dwSignature != 0xFEEF04BD) {
+    WriteLogLine(ErrorRecordText("Utils.GetExeVersion()", "",
+                                 "No version information in " + path + " (error " + std::to_string(error) + ")"));
+    return "";
+  }
+  char text[64];
+  std::snprintf(text, sizeof text, "%d.%d.%d.%d", HIWORD(fixed->dwFileVersionMS), LOWORD(fixed->dwFileVersionMS),
+                HIWORD(fixed->dwFileVersionLS), LOWORD(fixed->dwFileVersionLS));
+  return Shaped(text, width, parts);
+}
+
+std::string GetProductVersion(const std::string& fileName, int width, int parts) {
+  std::string path = fileName.empty() ? OwnPath() : fileName;
+  DWORD error = 0;
+  std::vector<char> info = ReadVersionInfo(path, error);
+  if (info.empty()) return "";
+  struct Translation {
+    WORD language, codePage;
+  }* translation = nullptr;
+  UINT length = 0;
+  if (!VerQueryValueA(info.data(), "\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation),
+                      &length) ||
+      !translation || length < sizeof(Translation))
+    return "";
+  char query[64];
+  std::snprintf(query, sizeof query, "\\StringFileInfo\\%.4x%.4x\\%s", translation->language,
+                translation->codePage, "ProductVersion");
+  char* value = nullptr;
+  length = 0;
+  if (!VerQueryValueA(info.data(), query, reinterpret_cast<void**>(&value), &length) || !value) return "";
+  std::string version(value, strnlen(value, length));
+  for (char& c : version)
+    if (c == ',') c = '.';
+  return Shaped(version, width, parts);
+}
+
+}  // namespace vk
