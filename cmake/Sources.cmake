@@ -50,4 +50,5 @@ set(VK_PACKER_SOURCES
   tools/pack/PackSettings.cpp
   tools/pack/PackList.cpp
   tools/pack/PackBuild.cpp
+  tools/pack/PackExtract.cpp
 )

@@ -38,11 +38,17 @@ UnPackState& Globals() {
   return state;
 }
 
+// The reason shown for an entry whose name would leave the target folder.
+constexpr const char* kUnsafeNameText = "The file name points outside the extraction folder";
+
 [[noreturn]] void Damaged() { throw EZLibError("damaged package"); }
 
-std::string SaveFailureDetails(ExtractHost& host, const std::string& target, int64_t dataSize) {
+// errorText is the system's text, taken when the write failed: the queries
+// made here would replace the last error.
+std::string SaveFailureDetails(ExtractHost& host, const std::string& target, int64_t dataSize,
+                               const std::string& errorText) {
   int64_t fileSize = FileSizeOf(target);
-  return host.LastErrorText() + "<P>" + "  Data Size: <T>" + std::to_string(dataSize) + " Bytes<P>" +
+  return errorText + "<P>" + "  Data Size: <T>" + std::to_string(dataSize) + " Bytes<P>" +
          "  File Size:  <T>" + std::to_string(fileSize < 0 ? 0 : fileSize) + " Bytes<P>" +
          "  Bytes Free: <T>" + std::to_string(static_cast<int64_t>(host.DiskFree(target))) + " Bytes";
 }
@@ -85,7 +91,7 @@ public:
     if (state_ != State::Data) return;
     dataSize_ += static_cast<int64_t>(size);
     if (ok_ && size > 0 && file_.Write(data, static_cast<int64_t>(size)) != static_cast<int64_t>(size))
-      ok_ = false;
+      Failed(host_.LastErrorText());
   }
 
   // The payload is complete: set the date, report a failed write.
@@ -115,7 +121,7 @@ private:
       // A name that would write outside the target folder is refused, and
       // never becomes the program to start.
       LogLine(" Refused entry: " + name);
-      ok_ = false;
+      Failed(kUnsafeNameText);
       return;
     }
     if (header_.find('*') != std::string::npos) runEntry_ = header_;
@@ -123,7 +129,12 @@ private:
     if (!FileExists(target_)) host_.Progress(1, 0, 0, nullptr, 1, 0);
     if (size_t slash = target_.find_last_of(kSeparator); slash != std::string::npos && slash > params_.TargetDir.size())
       folders_.Make(target_.substr(0, slash));
-    ok_ = file_.Open(target_, BinFile::Mode::Append);
+    if (!file_.Open(target_, BinFile::Mode::Append)) Failed(host_.LastErrorText());
+  }
+
+  void Failed(std::string errorText) {
+    ok_ = false;
+    errorText_ = std::move(errorText);
   }
 
   static std::string LocalPath(std::string name) {
@@ -136,7 +147,7 @@ private:
     host_.WriteFailed(target_);
     if (++Globals().saveFailures != 1) return;
     host_.ShowError(target_ + "<P><P>Unable to save Extracted File!<P><P>" +
-                    SaveFailureDetails(host_, target_, dataSize_));
+                    SaveFailureDetails(host_, target_, dataSize_, errorText_));
   }
 
   const ExtractParams& params_;
@@ -149,6 +160,7 @@ private:
   uint32_t date_ = 0;
   BinFile file_;
   bool ok_ = true;
+  std::string errorText_;
   int64_t dataSize_ = 0;
 };
 
