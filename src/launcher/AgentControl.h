@@ -12,6 +12,8 @@ constexpr unsigned kWmUser = 0x400;
 constexpr unsigned wm_ShutDown = kWmUser + 99;   // wParam n: quit after n more ticks
 constexpr unsigned wm_LocalMsg = kWmUser + 100;  // wParam window, lParam message: the reply channel
 constexpr unsigned wm_AgentMsg = kWmUser + 101;  // wParam command, lParam value; result: the answer
+// Products compiled long ago post these very numbers.
+static_assert(wm_ShutDown == 0x463 && wm_LocalMsg == 0x464 && wm_AgentMsg == 0x465);
 
 // Agent commands (wParam of wm_AgentMsg).
 enum AgentCommand : int {

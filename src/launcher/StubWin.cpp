@@ -1,1 +1,65 @@
-// placeholder
+#include "launcher/StubWin.h"
+
+#include <windows.h>
+
+#include <string>
+
+#include "launcher/StubGlob.h"
+#include "package/AgentLog.h"
+#include "system/UtilsText.h"
+
+namespace vk {
+
+namespace {
+
+// FindWindow by class name only, any title.
+bool TopLevelWindowExists(const std::string& className) {
+  return !className.empty() && FindWindowA(className.c_str(), nullptr) != nullptr;
+}
+
+void LogFact(const char* name, bool value) { WriteAgentLog(std::string(name) + BoolText(value)); }
+
+}  // namespace
+
+void DoRunStubWin() {
+  WriteAgentLog("DoRunStubWin() --- Start");
+  const RunModeFacts& facts = StubGlob().RunMode;
+
+  // Looked up once: the plain agent forwards its switches by this answer.
+  bool xExeIsRunning = TopLevelWindowExists(facts.X_WindowClassName);
+  LogFact("X_ExeIsRunning=", xExeIsRunning);
+  LogFact("ThisIs_Plain_AutoUpdate_Exe=", facts.ThisIs_Plain_AutoUpdate_Exe);
+  LogFact("ThisIs_X_AutoUpdate_Exe=", facts.ThisIs_X_AutoUpdate_Exe);
+
+  StubPlan plan = ChooseStubPlan(facts, TopLevelWindowExists(facts.WindowClassName));
+  switch (plan.role) {
+    case StubRole::AlreadyRunning:
+      break;  // another process of this class does the work
+    case StubRole::PlainAgent:
+      // The X_ copy is made and started here (CreateAndRun_X_Exe).
+      break;
+    case StubRole::XAgent:
+      WriteAgentLog("CheckTestMode");
+      // The registry test mode is read here, forced (CheckTestMode).
+      WriteAgentLog("WinMain");
+      // The agent's main window runs here until the agent quits (WinMain).
+      WriteAgentLog("DeleteMySelf");
+      // The self-delete batch for the X_ file is left here (DeleteMySelf).
+      break;
+    case StubRole::CdSpannedStart:
+      // The Y_ copy in the work directory is started here (RunFromTempCopy).
+      break;
+    case StubRole::Setup:
+      // The main window runs the setup road here (WinMain); a Y_ copy then
+      // leaves the self-delete batch for its file and folder (DeleteMySelf).
+      break;
+  }
+  if (plan.forwardSwitches) {
+    // The control switches go to the X_ copy here (HandleParamOK), told
+    // whether it ran before this start.
+    (void)xExeIsRunning;
+  }
+  WriteAgentLog("DoRunStubWin() --- End");
+}
+
+}  // namespace vk

@@ -66,14 +66,24 @@ TempFolder::~TempFolder() {
   }
 }
 
-RunResult RunProgram(const std::string& commandLine, DWORD timeoutMs) {
+RunResult RunProgram(const std::string& commandLine, DWORD timeoutMs, bool quiet) {
   RunResult result;
   STARTUPINFOA si{};
   si.cb = sizeof si;
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE nul = quiet ? CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                   OPEN_EXISTING, 0, nullptr)
+                     : INVALID_HANDLE_VALUE;
+  if (nul != INVALID_HANDLE_VALUE) {
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = si.hStdOutput = si.hStdError = nul;
+  }
   PROCESS_INFORMATION pi{};
   std::string line = commandLine;
-  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-    return result;
+  BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, nul != INVALID_HANDLE_VALUE, 0, nullptr,
+                                nullptr, &si, &pi);
+  if (nul != INVALID_HANDLE_VALUE) CloseHandle(nul);
+  if (!started) return result;
   result.started = true;
   result.processId = pi.dwProcessId;
   result.finished = WaitForSingleObject(pi.hProcess, timeoutMs) == WAIT_OBJECT_0;
@@ -82,6 +92,19 @@ RunResult RunProgram(const std::string& commandLine, DWORD timeoutMs) {
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
   return result;
+}
+
+std::string BuildPackage(const std::string& folder, const std::string& settings, const std::string& outName) {
+  std::string files = folder + "package-files\\";
+  std::filesystem::create_directories(files);
+  if (!WriteWholeFile(files + "readme.txt", "Read me.\r\n") || !WriteWholeFile(folder + "package.ini", settings))
+    return "";
+  std::string out = folder + outName;
+  RunResult packed = RunProgram("\"" + SiblingExe("vorkit-pack.exe") + "\" build --stub \"" +
+                                SiblingExe("VorkitStub.exe") + "\" --files \"" + files.substr(0, files.size() - 1) +
+                                "\" --settings \"" + folder + "package.ini\" --out \"" + out + "\"",
+                                60000, /*quiet=*/true);
+  return packed.finished && packed.exitCode == 0 ? out : "";
 }
 
 ViewerLock::ViewerLock() {

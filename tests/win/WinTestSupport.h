@@ -31,13 +31,19 @@ private:
   std::string path_;
 };
 
+// Packs a setup with vorkit-pack: the launcher as stub, the settings text
+// (INI form, see "vorkit-pack --help") and a folder holding one small file.
+// Returns the setup's path in folder, or "" when the packer failed.
+std::string BuildPackage(const std::string& folder, const std::string& settings, const std::string& outName);
+
 struct RunResult {
   bool started = false;
   bool finished = false;  // false: still running at the time limit (then killed)
   DWORD exitCode = 0;     // all 32 bits, from GetExitCodeProcess
   DWORD processId = 0;
 };
-RunResult RunProgram(const std::string& commandLine, DWORD timeoutMs = 60000);
+// quiet: the program's standard output and error go nowhere.
+RunResult RunProgram(const std::string& commandLine, DWORD timeoutMs = 60000, bool quiet = false);
 
 // All launchers send to the first viewer window they find, so tests that run
 // a viewer must not overlap: each holds this lock, a mutex shared by every

@@ -1,0 +1,212 @@
+// The launcher as a whole: packed at test time, started under the names and
+// switches that choose its role, observed through the viewer tool and the
+// agent log.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "WinTestSupport.h"
+
+namespace vk {
+namespace {
+
+using test::BuildPackage;
+using test::LogLinesOf;
+using test::ReadWholeFile;
+using test::RunProgram;
+using test::RunResult;
+using test::TempFolder;
+using test::ViewerCapture;
+
+const char kSetupSettings[] = "[Package]\nEngine=\n";
+const char kSpannedSettings[] = "[Package]\nEngine=\n[Flags]\nSpanCd=yes\n";
+// Each test has its own agent name: agent windows are found by class name.
+std::string AgentSettings(const std::string& agentExeName) {
+  return "[Package]\nEngine=\n[Flags]\nIsAgent=yes\nAgentLog=yes\n[Update]\n"
+         "Location=http://127.0.0.1:9/\nInfoFile=Agent.info\nAgentExeName=" +
+         agentExeName + "\n";
+}
+
+std::string CopyAs(const std::string& from, const std::string& folder, const std::string& name) {
+  std::string to = folder + name;
+  return CopyFileA(from.c_str(), to.c_str(), FALSE) ? to : "";
+}
+
+struct LauncherRun {
+  std::string commandLine;
+  RunResult result;
+};
+
+LauncherRun StartLauncher(const std::string& path, const std::string& arguments) {
+  LauncherRun run;
+  run.commandLine = "\"" + path + "\"" + (arguments.empty() ? "" : " " + arguments);
+  run.result = RunProgram(run.commandLine, 60000);
+  return run;
+}
+
+// Every run logs its start line with the raw command line, the agent answer
+// and its end line, and ends with exit code 0.
+void ExpectStartAndEnd(const LauncherRun& run, const std::string& viewerOutput, bool autoUpdateProg) {
+  SCOPED_TRACE(run.commandLine);
+  ASSERT_TRUE(run.result.started);
+  ASSERT_TRUE(run.result.finished);
+  EXPECT_EQ(run.result.exitCode, 0u);
+  std::vector<std::string> lines = LogLinesOf(viewerOutput, run.result.processId);
+  ASSERT_GE(lines.size(), 3u) << viewerOutput;
+  EXPECT_EQ(lines.front(), " ==== STUB START ====> " + run.commandLine + "<");
+  EXPECT_EQ(lines[1], std::string(" ==== ThisIs_AutoUpdateProg=") + (autoUpdateProg ? "TRUE" : "FALSE"));
+  EXPECT_EQ(lines.back(), " ==== STUB END ====> " + run.commandLine + "<");
+  // The end line is followed by one empty line.
+  std::string endLine = std::to_string(run.result.processId) + lines.back() + "\r\n";
+  EXPECT_NE(viewerOutput.find(endLine + "\r\n"), std::string::npos);
+}
+
+TEST(Launcher, EveryRoleLogsItsStartAndEnd) {
+  TempFolder folder;
+  std::string setup = BuildPackage(folder.path(), kSetupSettings, "Setup.exe");
+  std::string spanned = BuildPackage(folder.path(), kSpannedSettings, "Spanned.exe");
+  std::string agent = BuildPackage(folder.path(), AgentSettings("VkRoleAgent.exe"), "VkRoleAgent.exe");
+  ASSERT_FALSE(setup.empty());
+  ASSERT_FALSE(spanned.empty());
+  ASSERT_FALSE(agent.empty());
+  std::string xCopy = CopyAs(agent, folder.path(), "X_VkRoleAgent.exe");
+  std::string otherName = CopyAs(agent, folder.path(), "Renamed Agent.exe");
+
+  struct Case {
+    std::string path, arguments;
+    bool autoUpdateProg;
+  } cases[] = {
+      {setup, "", false},
+      {setup, "/hide \"/OriginExe=C:\\a b\\Setup.exe\"", false},
+      {setup, "/SpanCdLvl=2", false},
+      {spanned, "", false},  // a CD-spanned start
+      {agent, "", true},     // the plain agent
+      {xCopy, "", true},
+      {otherName, "", true},
+  };
+  ViewerCapture viewer;
+  ASSERT_TRUE(viewer.running());
+  std::vector<LauncherRun> runs;
+  for (const Case& c : cases) runs.push_back(StartLauncher(c.path, c.arguments));
+  std::string output = viewer.Stop();
+  for (size_t i = 0; i < runs.size(); ++i) ExpectStartAndEnd(runs[i], output, cases[i].autoUpdateProg);
+}
+
+// Patches the first string entry's length of a packed setup.
+bool PatchFirstLength(const std::string& path, int32_t length) {
+  std::string bytes = ReadWholeFile(path);
+  std::string stub = ReadWholeFile(test::SiblingExe("VorkitStub.exe"));
+  if (bytes.size() < stub.size() + 4) return false;
+  std::memcpy(&bytes[stub.size()], &length, 4);
+  return test::WriteWholeFile(path, bytes);
+}
+
+TEST(Launcher, DamagedOrMissingPackageEndsCleanly) {
+  TempFolder folder;
+  std::string agent = BuildPackage(folder.path(), AgentSettings("VkDamagedAgent.exe"), "Packed.exe");
+  ASSERT_FALSE(agent.empty());
+  std::string packed = ReadWholeFile(agent);
+  std::string stubSize = std::to_string(ReadWholeFile(test::SiblingExe("VorkitStub.exe")).size());
+
+  std::string bare = CopyAs(test::SiblingExe("VorkitStub.exe"), folder.path(), "Bare.exe");
+  std::string cutTrailer = folder.path() + "CutTrailer.exe";
+  std::string cutHalf = folder.path() + "CutHalf.exe";
+  ASSERT_TRUE(test::WriteWholeFile(cutTrailer, packed.substr(0, packed.size() - 30)));
+  ASSERT_TRUE(test::WriteWholeFile(cutHalf, packed.substr(0, packed.size() - 60)));
+  std::string pastEnd = CopyAs(agent, folder.path(), "PastEnd.exe");
+  std::string negative = CopyAs(agent, folder.path(), "Negative.exe");
+  ASSERT_TRUE(PatchFirstLength(pastEnd, 0x7FFFFFF0));
+  ASSERT_TRUE(PatchFirstLength(negative, -5));
+
+  struct Case {
+    std::string path;
+    bool autoUpdateProg;  // only a trailer with the package magic counts
+  } cases[] = {
+      {bare, false}, {cutTrailer, false}, {cutHalf, false}, {pastEnd, true}, {negative, true},
+  };
+  ViewerCapture viewer;
+  ASSERT_TRUE(viewer.running());
+  std::vector<LauncherRun> runs;
+  for (const Case& c : cases) runs.push_back(StartLauncher(c.path, "/x"));
+  std::string output = viewer.Stop();
+  for (size_t i = 0; i < runs.size(); ++i) ExpectStartAndEnd(runs[i], output, cases[i].autoUpdateProg);
+}
+
+// A hidden top-level window of a given class, as another launcher would own.
+class ClassWindow {
+public:
+  explicit ClassWindow(const std::string& className) : className_(className) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = className_.c_str();
+    RegisterClassA(&wc);
+    window_ = CreateWindowA(className_.c_str(), "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance,
+                            nullptr);
+  }
+  ~ClassWindow() {
+    if (window_) DestroyWindow(window_);
+    UnregisterClassA(className_.c_str(), GetModuleHandleA(nullptr));
+  }
+  bool ok() const { return window_ != nullptr; }
+
+private:
+  std::string className_;
+  HWND window_ = nullptr;
+};
+
+std::string AgentLogLinesText(const std::string& logPath) {
+  std::string text = ReadWholeFile(logPath);
+  DeleteFileA(logPath.c_str());
+  return text;
+}
+
+bool HasLine(const std::string& text, const std::string& message) {
+  return text.find(message + "\r\n") != std::string::npos;
+}
+
+// The agent log shows the facts and the branch taken, with the X_ copy's
+// lines indented " X ".
+TEST(Launcher, AgentLogShowsTheChosenRole) {
+  TempFolder folder;
+  std::string agent = BuildPackage(folder.path(), AgentSettings("VkLogAgent.exe"), "VkLogAgent.exe");
+  ASSERT_FALSE(agent.empty());
+  std::string xCopy = CopyAs(agent, folder.path(), "X_VkLogAgent.exe");
+  std::string log = folder.path() + "X_VkLogAgent.log";
+
+  RunResult plain = RunProgram("\"" + agent + "\"");
+  ASSERT_TRUE(plain.finished);
+  EXPECT_EQ(plain.exitCode, 0u);
+  std::string text = AgentLogLinesText(log);
+  for (const char* line : {"   ", "   === START === ", "   CommandLine=\"", "   Agent Version=1.0.0.0",
+                           "   DoRunStubWin() --- Start", "   X_ExeIsRunning=FALSE",
+                           "   ThisIs_Plain_AutoUpdate_Exe=TRUE", "   ThisIs_X_AutoUpdate_Exe=FALSE",
+                           "   DoRunStubWin() --- End", "   === EXIT === "})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  EXPECT_TRUE(HasLine(text, "   === START === " + agent)) << text;
+
+  RunResult x = RunProgram("\"" + xCopy + "\"");
+  ASSERT_TRUE(x.finished);
+  text = AgentLogLinesText(log);
+  for (const char* message : {" X ThisIs_X_AutoUpdate_Exe=TRUE", " X CheckTestMode", " X WinMain", " X DeleteMySelf"})
+    EXPECT_TRUE(HasLine(text, message)) << message << "\n" << text;
+
+  {
+    // A running X_ copy is seen; a second X_ copy does no work of its own.
+    ClassWindow running(".AutoUpdate.X_VkLogAgent");
+    ASSERT_TRUE(running.ok());
+    ASSERT_TRUE(RunProgram("\"" + agent + "\"").finished);
+    text = AgentLogLinesText(log);
+    EXPECT_TRUE(HasLine(text, "   X_ExeIsRunning=TRUE")) << text;
+    ASSERT_TRUE(RunProgram("\"" + xCopy + "\"").finished);
+    text = AgentLogLinesText(log);
+    EXPECT_TRUE(HasLine(text, " X DoRunStubWin() --- End")) << text;
+    EXPECT_FALSE(HasLine(text, " X WinMain")) << text;
+  }
+}
+
+}  // namespace
+}  // namespace vk
