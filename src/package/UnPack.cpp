@@ -298,6 +298,8 @@ ExtractResult Extract(const ExtractParams& params, ExtractHost& host) {
       WriteLogLine("FileLen=" + std::to_string(end));
       if (file.IsOpen() && end >= 0 && trailer.Magic == kPackMagic) {
         host.DiskStarted(disk, current, end - static_cast<int64_t>(trailer.DataOffset));
+        // The first entry lies before the trailer, else the package is damaged.
+        if (static_cast<int64_t>(trailer.DataOffset) > end - kTrailerSize) Damaged();
         DiskReader reader(file, end - kTrailerSize, host);
         if (!reader.SeekTo(trailer.DataOffset)) Damaged();
         if (disk == 1) host.Progress(0, 0, static_cast<uint16_t>(trailer.FileCount), nullptr, 1, 0);
