@@ -127,7 +127,10 @@ bool LocateTrailer(const std::string& fileName, TPackTrailer& dest) {
 
 uint32_t PackageChecksum(const std::string& fileName, int32_t trailerSize) {
   BinFile file;
-  if (!file.Open(fileName, BinFile::Mode::Read)) return 0;
+  return file.Open(fileName, BinFile::Mode::Read) ? PackageChecksum(file, trailerSize) : 0;
+}
+
+uint32_t PackageChecksum(BinFile& file, int32_t trailerSize) {
   int64_t size = file.Size();
   if (size < 0) return 0;
   if (size > kChecksumMaxFileSize) return kUncheckedChecksum;
@@ -229,33 +232,25 @@ void TGFileInfo::ReadStrings(BinFile& file, const TrailerPlace& place) {
   std::string* fields[] = {&LanguageBlock, &UpdateList, &DownloadList};
   int count = Trailer.Version >= kVersionWithDownloadList ? 3 : 2;
   int64_t position = Trailer.DataOffset;
-  for (int i = 0; i < count; ++i) {
+  bool ok = true;
+  for (int i = 0; ok && i < count; ++i) {
     int32_t length = 0;
-    bool ok = position <= place.start - 4 && ReadInt32At(file, position, length) && length >= 0 &&
-              length <= place.start - position - 4;
+    ok = position <= place.start - 4 && ReadInt32At(file, position, length) && length >= 0 &&
+         length <= place.start - position - 4;
     if (ok) {
       fields[i]->resize(static_cast<size_t>(length));
       ok = ReadExactAt(file, position + 4, fields[i]->data(), length);
+      position += 4 + static_cast<int64_t>(length);
     }
-    if (!ok) {
-      LanguageBlock.clear();
-      UpdateList.clear();
-      DownloadList.clear();
-      damaged_ = true;
-      return;
-    }
-    position += 4 + static_cast<int64_t>(length);
   }
-  // position <= place.start, which a 32-bit DataOffset of this file bounds only
-  // when the package lies below 4 GB.
-  if (position > UINT32_MAX) {
-    LanguageBlock.clear();
-    UpdateList.clear();
-    DownloadList.clear();
-    damaged_ = true;
+  // DataOffset is a 32-bit offset: a package that ends its strings beyond
+  // 4 GB cannot say where its file entries begin.
+  if (ok && position <= UINT32_MAX) {
+    Trailer.DataOffset = static_cast<uint32_t>(position);
     return;
   }
-  Trailer.DataOffset = static_cast<uint32_t>(position);
+  for (std::string* field : fields) field->clear();
+  damaged_ = true;
 }
 
 double TGFileInfo::SpaceRequiredForClusterSize(int64_t clusterSize) const {

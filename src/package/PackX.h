@@ -47,6 +47,7 @@ bool LocateTrailer(BinFile& file, TPackTrailer& dest);
 // Sum of the file's 32-bit words up to its trailer, or kUncheckedChecksum for
 // files above kChecksumMaxFileSize; 0 when the file cannot be read.
 uint32_t PackageChecksum(const std::string& fileName, int32_t trailerSize);
+uint32_t PackageChecksum(BinFile& file, int32_t trailerSize);
 
 // The plain text of a scrambled token; a random number text when the token is
 // malformed, so that two bad tokens almost never compare equal.

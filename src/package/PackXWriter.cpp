@@ -416,6 +416,8 @@ bool PackageWriter::Fail(std::string message) {
 }
 
 bool PackageWriter::Begin() {
+  for (const std::string* text : {&layout_.languageBlock, &layout_.updateList, &layout_.downloadList})
+    if (text->size() > static_cast<size_t>(INT32_MAX)) return Fail("a string entry is too large");
   if (image_.size() > UINT32_MAX) return Fail("the executable image is too large");
   std::string strings = EncodeStringEntry(layout_.languageBlock) + EncodeStringEntry(layout_.updateList);
   if (layout_.hasDownloadList) strings += EncodeStringEntry(layout_.downloadList);
@@ -630,7 +632,9 @@ TPackTrailer PackageWriter::TrailerFor(uint32_t dataOffset, uint32_t fileCount, 
   t.DataOffset = dataOffset;
   t.FileCount = fileCount;
   t.Magic = kPackMagic;
-  ComputeSpaceRequired(sizes, t.SpaceRequired);
+  uint32_t space[9];  // a packed field is never bound to a reference
+  ComputeSpaceRequired(sizes, space);
+  for (int i = 0; i <= 8; ++i) t.SpaceRequired[i] = space[i];
   t.Reserved64 = 1;
   // The writer alone decides MoreDisks; a CD set's disks are not launchers
   // to start from the medium.

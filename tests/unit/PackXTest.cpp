@@ -2,7 +2,6 @@
 // it reads, and what it refuses.
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 
 #include "PackTestSupport.h"

@@ -23,14 +23,21 @@ case-sensitive; every section and key is optional; yes/no values take
                             empty: no file is started)
   EngineArgs=/x /y          extra arguments after the run marker
   Compression=auto          auto (zlib when smaller) | zlib | store
-  Store=*.zip;*.cab         files stored as they are, whatever Compression says
+  Store=*.zip;*.cab         files stored as they are, whatever Compression
+                            says (matched on the name or on sub\name)
   Level=9                   zlib level 0..9
   Checksum=yes              no: store 1234, the value the launcher never checks
                             (files above 51200 bytes always store 1234)
   Signed=no                 yes: the layout of a code-signed launcher: the
                             package end pointer set, padding to 8 bytes and
-                            CertificateBytes bytes after the package
+                            CertificateBytes bytes after the package (the
+                            launcher needs its "PE" signature at 0x100)
   CertificateBytes=1024
+
+  The space estimate (SpaceRequired) is computed from the files: every file
+  rounded up to whole clusters of 512 .. 65536 bytes; the slot for clusters
+  below 512 bytes (or of unknown size) uses 512. With CreateAgent the agent
+  copy that the launcher leaves in the folder counts as well.
 
   [Flags]
   ConfirmExtract=no  SpanCd=no  ShowWindowWhileExtracting=no  AgentLog=no
