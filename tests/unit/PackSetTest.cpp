@@ -107,18 +107,18 @@ TEST_P(PackSetTest, ExtractsToTheSameFiles) {
     EXPECT_LE(static_cast<int64_t>(fs::file_size(disks[i])), c.diskSize > 0 ? c.diskSize : INT64_MAX);
     TPackTrailer t{};
     ASSERT_TRUE(LocateTrailer(disks[i], t));
-    EXPECT_EQ(t.Magic, kPackMagic);
+    EXPECT_EQ(+t.Magic, kPackMagic);
     EXPECT_EQ((t.Options & kOptMoreDisks) != 0, i + 1 < disks.size());
     EXPECT_EQ(t.Options & kOptSpanCd, 0);
     EXPECT_TRUE(t.Options & kOptConfirmExtract);
     if (i > 0) {
-      EXPECT_EQ(t.DataOffset, 0u);
+      EXPECT_EQ(+t.DataOffset, 0u);
       entries += t.FileCount;
     }
   }
   TGFileInfo first(disks[0]);
   entries += static_cast<uint32_t>(test::ReadFileEntries(disks[0]).size());
-  EXPECT_EQ(first.Trailer.FileCount, entries) << "disk 1 counts the entries of the whole set";
+  EXPECT_EQ(+first.Trailer.FileCount, entries) << "disk 1 counts the entries of the whole set";
   if (c.entrySize > 0 || c.diskSize > 0) {
     EXPECT_GT(entries, Files().size()) << "some file should be cut";
   }
@@ -129,8 +129,8 @@ TEST_P(PackSetTest, ExtractsToTheSameFiles) {
     EXPECT_TRUE(medium.SpanCd());
     EXPECT_FALSE(medium.MoreDisks());
     EXPECT_EQ(medium.UpdateList, first.UpdateList);
-    EXPECT_EQ(medium.Trailer.FileCount, first.Trailer.FileCount);
-    EXPECT_EQ(medium.Trailer.SpaceRequired[4], first.Trailer.SpaceRequired[4]);
+    EXPECT_EQ(+medium.Trailer.FileCount, +first.Trailer.FileCount);
+    EXPECT_EQ(+medium.Trailer.SpaceRequired[4], +first.Trailer.SpaceRequired[4]);
     EXPECT_TRUE(test::ReadFileEntries(setup).empty());
   }
 
