@@ -133,10 +133,16 @@ TEST(PackExtract, FailuresAreNamedAndExitOne) {
   Source src;
   std::vector<BuiltEntry> built;
   std::string error;
+  PackSettings fast;
+  fast.level = 6;
   BuildRequest request{src.dir.Path("stub.exe"), src.dir.Path("files"), src.dir.Path("set.exe")};
   request.diskSize = 96 * 1024;
-  ASSERT_TRUE(BuildSetup(request, PackSettings{}, built, error)) << error;
+  ASSERT_TRUE(BuildSetup(request, fast, built, error)) << error;
   fs::rename(src.dir.Path("set.exe.003"), src.dir.Path("kept.003"));
+  request.outPath = src.dir.Path("cd.exe");
+  request.cdSet = true;
+  ASSERT_TRUE(BuildSetup(request, fast, built, error)) << error;
+  fs::remove(src.dir.Path("cd.exe.001"));
 
   // One file whose text entry is corrupt, one whose length runs past the
   // end, one with a name that would leave the folder.
@@ -181,6 +187,7 @@ TEST(PackExtract, FailuresAreNamedAndExitOne) {
       {"missing package", "none.exe", "o5", {"cannot open"}},
       {"not a package", "stub.exe", "o6", {"is not a package"}},
       {"bad checksum", "sum.exe", "o7", {"fails its checksum"}},
+      {"CD launcher alone", "cd.exe", "o8", {"its first disk " + src.dir.Path("cd.exe.001") + " is missing"}},
   };
   for (const Case& c : cases) {
     Source::Result run = src.Extract(src.dir.Path(c.package), src.dir.Path(c.to));

@@ -143,8 +143,10 @@ int Build(const std::vector<std::string>& args) {
     std::printf("\n");
   }
   std::printf("%s: %zu files\n", request.outPath.c_str(), built.size());
-  if (files.size() > 1)
-    for (const std::string& file : files) std::printf("  %12llu  %s\n", static_cast<unsigned long long>(FileSizeOf(file)), file.c_str());
+  if (files.size() > 1) {
+    for (const std::string& file : files)
+      std::printf("  %12llu  %s\n", static_cast<unsigned long long>(FileSizeOf(file)), file.c_str());
+  }
   return kExitOk;
 }
 

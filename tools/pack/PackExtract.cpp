@@ -209,7 +209,9 @@ int RunExtract(const ExtractRequest& request, std::FILE* out, std::FILE* err) {
   if (!FileExists(source)) return Fail(err, "cannot open " + source);
   TGFileInfo info(source);
   if (!info.HasMagic()) return Fail(err, source + " is not a package");
-  if (info.SpanCd() && FileExists(source + ".001")) {
+  if (info.SpanCd()) {
+    if (!FileExists(source + ".001"))
+      return Fail(err, source + " is a CD set's launcher, and its first disk " + source + ".001 is missing");
     source += ".001";
     std::fprintf(out, "%s is a CD set's launcher: extracting from %s\n", request.package.c_str(), source.c_str());
   }
