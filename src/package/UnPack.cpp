@@ -256,6 +256,18 @@ std::string DiskFileName(std::string_view sourceFile, int disk) {
   return base + "." + ZeroPad(disk, 3);
 }
 
+namespace {
+// A Windows device name (CON, NUL, COM1, ...), with or without an extension:
+// in any folder it opens the device, not a file.
+bool IsDeviceName(std::string_view part) {
+  std::string base = UpperCase(part.substr(0, part.find('.')));
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL") return true;
+  return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) && base[3] >= '1' &&
+         base[3] <= '9';
+}
+}  // namespace
+
 bool IsSafeEntryName(std::string_view name) {
   if (name.empty() || name.front() == '\\' || name.front() == '/') return false;
   if (name.find(':') != std::string_view::npos) return false;  // drive or alternate stream
@@ -266,6 +278,7 @@ bool IsSafeEntryName(std::string_view name) {
     std::string_view part = name.substr(start, end - start);
     bool dotsAndBlanks = !part.empty() && part.find_first_not_of(". ") == std::string_view::npos;
     if (dotsAndBlanks && part != "." && part.find('.') != std::string_view::npos) return false;
+    if (IsDeviceName(part)) return false;
     start = end + 1;
   }
   return true;

@@ -199,6 +199,17 @@ TEST(PackExtract, FailuresAreNamedAndExitOne) {
   EXPECT_EQ(test::ReadBytes(src.dir.Path("o4/good.txt")), "z");
 }
 
+// A file the launcher would refuse to extract is refused when packing.
+TEST(PackExtract, BuildRefusesNamesTheLauncherRefuses) {
+  Source src;
+  test::WriteBytes(src.dir.Path("files/sub/nul.txt"), "device");
+  std::vector<BuiltEntry> built;
+  std::string error;
+  EXPECT_FALSE(BuildSetup({src.dir.Path("stub.exe"), src.dir.Path("files"), src.dir.Path("x.exe")}, PackSettings{},
+                          built, error));
+  EXPECT_NE(error.find("sub\\nul.txt"), std::string::npos) << error;
+}
+
 #ifdef VK_PACK_EXE
 // The options as the program reads them.
 TEST(PackExtract, TheProgramTakesItsOptions) {

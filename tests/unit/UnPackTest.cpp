@@ -208,10 +208,12 @@ TEST_F(UnPackTest, UnsafeNamesAreRefusedAndOnlyTheFirstFailureIsShown) {
 }
 
 TEST(UnPackNames, SafeEntryNames) {
-  for (const char* good : {"a.txt", "data\\readme.txt", "x/y/z", "..a", "a..", "Engine.exe", ".\\a", "a\\.\\b", ". a"})
+  for (const char* good : {"a.txt", "data\\readme.txt", "x/y/z", "..a", "a..", "Engine.exe", ".\\a", "a\\.\\b", ". a", "CONFIG.SYS",
+                           "console.txt", "com10", "LPT", "aux_file"})
     EXPECT_TRUE(IsSafeEntryName(good)) << good;
   for (const char* bad : {"", "..", "..\\a", "a\\..\\b", "a/../b", "\\a", "/a", "C:a", "a:b", "a\\..", "...",
-                          "a\\. .\\b", ".. \\a", "a\\..."})
+                          "a\\. .\\b", ".. \\a", "a\\...", "CON", "sub\\nul.txt", "com1", "LPT9.log", "Aux .x",
+                          "prn\\a"})
     EXPECT_FALSE(IsSafeEntryName(bad)) << bad;
 }
 

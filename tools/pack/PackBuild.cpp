@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "package/PackXWriter.h"
+#include "package/UnPack.h"
 #include "system/BinFile.h"
 
 namespace vk {
@@ -64,6 +65,12 @@ bool CollectFiles(const std::string& folder, std::vector<CollectedFile>& files, 
     // The entry header is a "|" list, and "*" is the run marker.
     if (name.find_first_of("|*") != std::string::npos) {
       error = "a file name holds \"|\" or \"*\", which a package cannot carry: " + name;
+      return false;
+    }
+    // What the extractor refuses (a device name, a stream colon, ...) would
+    // make a setup that cannot be installed.
+    if (!IsSafeEntryName(name)) {
+      error = "a file name that Windows cannot take, which the launcher refuses to extract: " + name;
       return false;
     }
     files.push_back({name, it->path().string()});
