@@ -199,7 +199,9 @@ TEST(PackExtract, FailuresAreNamedAndExitOne) {
   EXPECT_EQ(test::ReadBytes(src.dir.Path("o4/good.txt")), "z");
 }
 
-// A file the launcher would refuse to extract is refused when packing.
+#ifndef _WIN32
+// A file the launcher would refuse to extract is refused when packing (only
+// other systems have such files to pack).
 TEST(PackExtract, BuildRefusesNamesTheLauncherRefuses) {
   Source src;
   test::WriteBytes(src.dir.Path("files/sub/nul.txt"), "device");
@@ -209,6 +211,7 @@ TEST(PackExtract, BuildRefusesNamesTheLauncherRefuses) {
                           built, error));
   EXPECT_NE(error.find("sub\\nul.txt"), std::string::npos) << error;
 }
+#endif
 
 #ifdef VK_PACK_EXE
 // The options as the program reads them.
