@@ -575,9 +575,11 @@ bool PackageWriter::WriteStoredEntry(const std::string& header, Feed& feed, int6
   return true;
 }
 
-// The stream is cut so that the entry fits room: while far from the limit,
-// pieces go in without a flush; near it, each piece is flushed, so that the
-// bytes made so far are known, and sized so that its worst case still fits.
+// The stream is cut so that the entry fits room. Pieces go in without a
+// flush while the worst case of everything fed since the last flush still
+// fits; when it would not, a flush makes the bytes so far known, and the next
+// piece is sized so that its own worst case fits. So a flush happens only
+// near the limit, and the entry ends when no useful piece fits any more.
 bool PackageWriter::WriteZlibEntry(const std::string& header, Feed& feed, int64_t want, int64_t room, int level,
                                    int64_t& used) {
   const std::string readError = "cannot read the data of " + header.substr(1, header.find('|', 1) - 1);
@@ -595,23 +597,19 @@ bool PackageWriter::WriteZlibEntry(const std::string& header, Feed& feed, int64_
   auto failed = [&]() { return Fail(disk.Error().empty() ? "zlib failed" : disk.Error()); };
 
   if (!deflater.Run(header.data(), header.size(), Z_NO_FLUSH, emit)) return failed();
-  int64_t unflushed = static_cast<int64_t>(header.size());
-  bool near = false;
+  int64_t unflushed = static_cast<int64_t>(header.size());  // fed since the last flush
   used = 0;
   while (used < want) {
     int64_t piece = std::min(kPieceSize, want - used);
-    if (!near && made + DeflateBound(unflushed + piece) + kFinishReserve > budget) {
-      if (!deflater.Run(nullptr, 0, Z_SYNC_FLUSH, emit)) return failed();
-      near = true;
-    }
-    if (near) {
+    if (made + DeflateBound(unflushed + piece) + kFinishReserve > budget) {
+      if (unflushed > 0 && !deflater.Run(nullptr, 0, Z_SYNC_FLUSH, emit)) return failed();
+      unflushed = 0;
       int64_t cap = (budget - made - kFinishReserve - DeflateBound(0)) / 2;
       if (cap < std::min(kMinPiece, want - used)) break;
       piece = std::min(piece, cap);
     }
     if (!feed.Take(buffer_.data(), piece)) return Fail(readError);
-    if (!deflater.Run(buffer_.data(), static_cast<size_t>(piece), near ? Z_SYNC_FLUSH : Z_NO_FLUSH, emit))
-      return failed();
+    if (!deflater.Run(buffer_.data(), static_cast<size_t>(piece), Z_NO_FLUSH, emit)) return failed();
     used += piece;
     unflushed += piece;
   }

@@ -163,6 +163,39 @@ INSTANTIATE_TEST_SUITE_P(Layouts, PackSetTest,
                                            Layout{"cd_set_signed", 120 * 1024, true, 0, true}),
                          [](const auto& info) { return std::string(info.param.what); });
 
+// Deflate's worst cases (noise, level 0 stored blocks) and best (zeros) on
+// the smallest disks: no disk grows past its size, every file comes back.
+TEST(PackSet, ZlibEntriesFitTheirDisks) {
+  struct Case {
+    const char* what;
+    std::string data;
+    int level;
+  } cases[] = {
+      {"noise level 9", Noise(200000, 8), 9}, {"noise level 0", Noise(200000, 9), 0},
+      {"text level 1", Text(300000, 10), 1},  {"zeros level 9", std::string(3000000, '\0'), 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    PackageLayout layout;
+    layout.diskSize = kMinDiskSize;
+    PackageWriter writer(dir.Path("setup.exe"), test::StubImage(), layout);
+    ASSERT_TRUE(writer.Begin());
+    ASSERT_TRUE(writer.AddFile("a.bin", 0, c.data, Compression::Zlib, c.level)) << writer.Error();
+    ASSERT_TRUE(writer.AddFile("b.bin", 0, c.data.substr(0, 5000), Compression::Zlib, c.level)) << writer.Error();
+    ASSERT_TRUE(writer.Finish()) << writer.Error();
+    for (const std::string& file : writer.Files()) EXPECT_LE(fs::file_size(file), uintmax_t{kMinDiskSize}) << file;
+
+    ExtractParams params;
+    params.SourceFile = dir.Path("setup.exe");
+    params.TargetDir = dir.Path("out");
+    ExtractHost host;
+    EXPECT_TRUE(Extract(params, host).ChecksumOk);
+    EXPECT_TRUE(test::ReadBytes(dir.Path("out/a.bin")) == c.data);
+    EXPECT_TRUE(test::ReadBytes(dir.Path("out/b.bin")) == c.data.substr(0, 5000));
+  }
+}
+
 TEST(PackSet, RefusesDiskSizesTooSmall) {
   TempDir dir;
   struct Case {
