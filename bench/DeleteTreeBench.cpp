@@ -92,8 +92,7 @@ int main() {
     if (b < plain) plain = b;
   }
   const int files = kFolders * kSubfolders * kFilesPerFolder;
-  std::printf("DeleteFolderTree, %d files (s)|%.3f\n", files, ours);
-  std::printf("plain recursive delete, same tree (s)|%.3f\n", plain);
-  std::printf("ratio DeleteFolderTree / plain delete|%.2f\n", ours / plain);
+  // One row: what | ours | the plain recursive delete | ratio.
+  std::printf("DeleteFolderTree, %d files, Wine (s)|%.3f|%.3f|%.2f\n", files, ours, plain, ours / plain);
   return 0;
 }

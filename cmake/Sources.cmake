@@ -6,6 +6,8 @@ set(VK_PORTABLE_SOURCES
   src/package/PackX.cpp
   src/package/PackXWriter.cpp
   src/package/SLangId.cpp
+  src/package/UnPack.cpp
+  src/package/ZLibOpen.cpp
   src/system/UtilsText.cpp
   src/system/UtilsSwitches.cpp
   src/system/DosTime.cpp
@@ -61,4 +63,5 @@ set(VK_PACKER_SOURCES
   tools/pack/PackSettings.cpp
   tools/pack/PackList.cpp
   tools/pack/PackBuild.cpp
+  tools/pack/PackExtract.cpp
 )

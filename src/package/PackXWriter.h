@@ -5,10 +5,23 @@
 // A package set is written disk by disk: PackDiskWriter owns one file of the
 // set (the launcher, whose executable image comes first, or a continuation
 // disk whose entries start at byte 0) and ends it with its own trailer.
-// PackageWriter writes a whole package into one disk file today; a spanned set
-// fits the same shape: when an entry does not fit on the current disk, finish
-// it with kOptMoreDisks and go on in the next (Base.002, ...), and a file that
-// is cut into pieces is written as several entries of the same name.
+// PackageWriter lays a whole package out in one of these shapes:
+//
+//   one file      SETUP.exe: the launcher, the strings, every file entry.
+//   disk set      SETUP.exe (disk 1: launcher, strings, the first entries),
+//                 SETUP.exe.002, .003, ... (entries only), each at most
+//                 diskSize bytes; every disk but the last has kOptMoreDisks.
+//   CD set        SETUP.exe on the first medium: the launcher and its strings
+//                 with kOptSpanCd, no file entries, so that it restarts from a
+//                 copy and can let the medium go; SETUP.exe.001 is disk 1
+//                 (launcher, strings, first entries), then .002, ... The
+//                 first medium holds SETUP.exe and SETUP.exe.001 within
+//                 diskSize.
+//
+// A file that does not fit the rest of a disk, or is larger than entrySize,
+// is cut into several entries of the same name, which the extractor appends
+// to one file again. Files are read and deflated in pieces: packing a file of
+// any size takes a few hundred KiB of memory.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -90,7 +103,11 @@ public:
   // disk). On a PE image the package end pointer is cleared: Finish sets it.
   bool Create(const std::string& path, std::string_view image);
   int64_t Position() const { return position_; }
+  // Appends bytes: a whole entry, or an entry piece by piece.
   bool WriteEntry(std::string_view entry);
+  // Overwrites bytes written before (an entry's length word once its size is
+  // known); the next write goes to the end again.
+  bool Patch(int64_t position, std::string_view bytes);
   // Appends the trailer (TrailerSize is set, and Checksum is computed unless
   // checksum is false), then, with signedLayout, sets the end pointer and
   // appends padding to 8 bytes and trailingBytes after the package. trailer
@@ -122,31 +139,81 @@ struct PackageLayout {
   bool checksum = true;          // false: kUncheckedChecksum
   bool signedLayout = false;     // end pointer set, padding and trailingBytes after the package
   std::string trailingBytes;
+  // The shape of the set (see the top of this file); the defaults write one file.
+  int64_t diskSize = 0;          // > 0: the most bytes of one disk file
+  bool cdSet = false;            // the CD layout: the launcher on the medium and SETUP.exe.001, ...
+  int64_t entrySize = 0;         // > 0: the most file bytes in one entry
+};
+
+// The smallest disk size a disk set accepts (each disk holds at least a
+// small entry).
+constexpr int64_t kMinDiskSize = 16 * 1024;
+
+// The bytes of one file, read once in order by the packer.
+class ByteSource {
+public:
+  virtual ~ByteSource() = default;
+  // Up to count bytes into buffer: 0 at the end, -1 on an error.
+  virtual int64_t Read(void* buffer, int64_t count) = 0;
 };
 
 class PackageWriter {
 public:
   PackageWriter(std::string outPath, std::string image, PackageLayout layout);
+  ~PackageWriter();
   // Writes the image and the string entries.
   bool Begin();
-  // One file entry; the run marker in name is kept in the entry header.
+  // One file: one entry, or several of the same name when the file is cut
+  // (disk end, entrySize, or 2 GiB, the most one entry holds). The run
+  // marker in name is kept in the entry headers. compressed tells whether
+  // any entry of the file is a zlib stream.
   bool AddFile(std::string_view name, uint32_t dosTime, std::string_view data, Compression compression,
                int level, bool* compressed = nullptr);
-  // The trailer, the end pointer and the checksum.
+  // The same from a file on this machine, read in pieces.
+  bool AddFileFromPath(std::string_view name, uint32_t dosTime, const std::string& path, Compression compression,
+                       int level, bool* compressed = nullptr);
+  // The same from any source of size bytes.
+  bool AddFileFrom(std::string_view name, uint32_t dosTime, ByteSource& source, uint64_t size,
+                   Compression compression, int level, bool* compressed = nullptr);
+  // The trailers, the end pointers and the checksums of every file.
   bool Finish();
   const std::string& Error() const { return error_; }
-  // The trailer as written, checksum included (after Finish).
+  // The trailer of the file a user starts (outPath) as written, checksum
+  // included (after Finish).
   const TPackTrailer& Trailer() const { return trailer_; }
+  // Every file of the set: outPath first, then the disks in order.
+  const std::vector<std::string>& Files() const { return files_; }
+  // Entries written for the last file added.
+  int EntriesOfLastFile() const { return entriesOfLastFile_; }
 
 private:
+  class Feed;
   bool Fail(std::string message);
+  PackDiskWriter& Current() { return diskNumber_ == 1 ? disk_ : next_; }
+  // Bytes the current disk can still take for one entry.
+  int64_t RoomForEntry();
+  bool NextDisk(int64_t roomNeeded, std::string_view name);
+  bool WriteStoredEntry(const std::string& header, Feed& feed, int64_t want, int64_t room, int64_t& used);
+  bool WriteZlibEntry(const std::string& header, Feed& feed, int64_t want, int64_t room, int level,
+                      int64_t& used);
+  TPackTrailer TrailerFor(uint32_t dataOffset, uint32_t fileCount, uint8_t options) const;
+  bool WriteMediumLauncher(TPackTrailer& trailer);
+
   std::string outPath_;
   std::string image_;
   PackageLayout layout_;
-  PackDiskWriter disk_;
+  std::string firstDiskPath_;
+  PackDiskWriter disk_;   // disk 1, open until Finish: its trailer counts the whole set
+  PackDiskWriter next_;   // the current later disk
+  int diskNumber_ = 1;
+  int64_t disk1Budget_ = 0;
+  uint32_t entriesOnDisk_ = 0;
+  std::vector<std::string> files_;
+  std::vector<char> buffer_;
   std::map<std::string, uint64_t> extractedSizes_;  // by extracted name: pieces add up
   int64_t agentCopySize_ = 0;
   uint32_t fileCount_ = 0;
+  int entriesOfLastFile_ = 0;
   TPackTrailer trailer_{};
   std::string error_;
 };

@@ -48,6 +48,8 @@ private:
 
 bool FileExists(const std::string& path);        // a file, not a folder
 bool FolderExists(const std::string& path);
+// Makes the folder and every missing parent; true when it exists afterwards.
+bool CreateFolderTree(const std::string& path);
 int64_t FileSizeOf(const std::string& path);     // -1 when missing
 // Bytes per allocation unit of the drive (Windows: of the root named by the
 // first three characters) that holds path; 0 when it cannot be queried.

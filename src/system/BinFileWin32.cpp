@@ -111,6 +111,17 @@ bool FolderExists(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+bool CreateFolderTree(const std::string& path) {
+  if (path.empty()) return false;
+  // Skip the root ("C:\" or "\\server\share\") and make each level below it.
+  size_t from = path.size() > 2 && path[1] == ':' ? 3 : 1;
+  for (size_t slash = path.find_first_of("\\/", from); slash != std::string::npos;
+       slash = path.find_first_of("\\/", slash + 1))
+    CreateDirectoryA(path.substr(0, slash).c_str(), nullptr);
+  CreateDirectoryA(path.c_str(), nullptr);
+  return FolderExists(path);
+}
+
 int64_t FileSizeOf(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) ||

@@ -1,5 +1,5 @@
-// vorkit-pack: builds a setup from a launcher, a folder and settings, and
-// lists what a package holds.
+// vorkit-pack: builds a setup from a launcher, a folder and settings, lists
+// what a package holds, and extracts it.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "PackBuild.h"
+#include "PackExtract.h"
 #include "PackList.h"
 #include "PackSettings.h"
 
@@ -22,17 +23,40 @@ const char* const kUsage = R"(vorkit-pack: builds and reads Vorkit setup package
 
 Usage:
   vorkit-pack build --stub LAUNCHER.exe --out SETUP.exe [--files DIR] [--settings FILE]
+                    [--disk-size SIZE | --cd-size SIZE] [--entry-size SIZE]
       Copies the launcher to SETUP.exe and appends a package: the language
       block, the update list, the download list (when the settings have a
       [Download] section), every file of DIR and its subfolders (the engine
-      with the run marker), and the trailer.
+      with the run marker), and the trailer. Files are read in pieces, so
+      files of any size pack in little memory.
+      --disk-size SIZE   a disk set: SETUP.exe (the launcher, its strings and
+                         the first files), then SETUP.exe.002, .003, ... each
+                         at most SIZE bytes; a file that does not fit the rest
+                         of a disk goes on in the next one
+      --cd-size SIZE     a CD set: SETUP.exe (the launcher and its strings,
+                         marked SpanCd, so that it restarts from a copy and
+                         lets the medium go), SETUP.exe.001 (the launcher, its
+                         strings and the first files), .002, ...; the first
+                         medium holds SETUP.exe and SETUP.exe.001 within SIZE
+      --entry-size SIZE  cut files larger than SIZE into several entries
+      SIZE is bytes, or a number with K, M or G (1024, 1024^2, 1024^3), such
+      as 650M; a disk takes at least 16K.
+  vorkit-pack extract PACKAGE --to DIR [--agent NAME] [--progress | --no-progress]
+      Extracts with the launcher's own extractor into DIR (made when missing;
+      it must be empty, since entries append to files already there). PACKAGE
+      is a setup, the first disk of a set (SETUP.exe or SETUP.exe.001, later
+      disks beside it), or a CD set's launcher (its .001 is used). A progress
+      bar goes to stderr when it is a terminal (--progress: always). --agent
+      also writes the launcher's agent copy as NAME. A missing disk is named
+      and ends the extraction; a damaged package, corrupt data and files that
+      cannot be written are reported; all of these give exit code 1.
   vorkit-pack list [--json] PACKAGE
       Prints the trailer, the language block section by section, the list
       items, the plain tokens and the file entries (name, DOS time, payload
       size, compression). --json prints the same as one JSON object.
   vorkit-pack --help
 
-Exit code 0 on success, 1 on a failure (one line on stderr), 2 on bad usage.
+Exit code 0 on success, 1 on a failure (a message on stderr), 2 on bad usage.
 
 )";
 
@@ -77,30 +101,70 @@ bool TakeOptions(const std::vector<std::string>& args, std::vector<std::pair<std
   return true;
 }
 
+// A SIZE option's value; false with a message when it is not one.
+bool TakeSize(const std::string& option, const std::string& text, int64_t& bytes, std::string& error) {
+  if (text.empty()) return true;
+  if (ParseByteSize(text, bytes)) return true;
+  error = option + " takes a size such as 650M, not " + text;
+  return false;
+}
+
 int Build(const std::vector<std::string>& args) {
   BuildRequest request;
-  std::string settingsPath, error;
+  std::string settingsPath, diskSize, cdSize, entrySize, error;
   std::vector<std::string> positional;
   if (!TakeOptions(args, {{"--stub", &request.stubPath}, {"--files", &request.filesDir}, {"--settings", &settingsPath},
-                          {"--out", &request.outPath}},
+                          {"--out", &request.outPath}, {"--disk-size", &diskSize}, {"--cd-size", &cdSize},
+                          {"--entry-size", &entrySize}},
                    positional, error))
     return Fail(error, kExitUsage);
   if (!positional.empty()) return Fail("unexpected argument " + positional.front(), kExitUsage);
   if (request.stubPath.empty() || request.outPath.empty())
     return Fail("build needs --stub and --out (see --help)", kExitUsage);
+  if (!diskSize.empty() && !cdSize.empty()) return Fail("take --disk-size or --cd-size, not both", kExitUsage);
+  request.cdSet = !cdSize.empty();
+  if (!TakeSize("--disk-size", diskSize, request.diskSize, error) ||
+      !TakeSize("--cd-size", cdSize, request.diskSize, error) ||
+      !TakeSize("--entry-size", entrySize, request.entrySize, error))
+    return Fail(error, kExitUsage);
 
   PackSettings settings;
   if (!settingsPath.empty() && !LoadPackSettings(settingsPath, settings, error)) return Fail(error);
   std::vector<BuiltEntry> built;
-  if (!BuildSetup(request, settings, built, error)) {
+  std::vector<std::string> files;
+  if (!BuildSetup(request, settings, built, files, error)) {
     std::remove(request.outPath.c_str());
     return Fail(error);
   }
-  for (const BuiltEntry& entry : built)
-    std::printf("  %-6s %12llu  %s\n", entry.compressed ? "zlib" : "stored",
+  for (const BuiltEntry& entry : built) {
+    std::printf("  %-6s %12llu  %s", entry.compressed ? "zlib" : "stored",
                 static_cast<unsigned long long>(entry.size), entry.name.c_str());
+    if (entry.entries > 1) std::printf("  (%d entries)", entry.entries);
+    std::printf("\n");
+  }
   std::printf("%s: %zu files\n", request.outPath.c_str(), built.size());
+  if (files.size() > 1) {
+    for (const std::string& file : files)
+      std::printf("  %12llu  %s\n", static_cast<unsigned long long>(FileSizeOf(file)), file.c_str());
+  }
   return kExitOk;
+}
+
+int ExtractCommand(const std::vector<std::string>& args) {
+  ExtractRequest request;
+  std::vector<std::string> positional, rest;
+  for (const std::string& arg : args) {
+    if (arg == "--progress") request.progress = ExtractRequest::ProgressBar::Always;
+    else if (arg == "--no-progress") request.progress = ExtractRequest::ProgressBar::Never;
+    else rest.push_back(arg);
+  }
+  std::string error;
+  if (!TakeOptions(rest, {{"--to", &request.targetDir}, {"--agent", &request.agentName}}, positional, error))
+    return Fail(error, kExitUsage);
+  if (positional.size() != 1 || request.targetDir.empty())
+    return Fail("extract needs one PACKAGE and --to DIR (see --help)", kExitUsage);
+  request.package = positional.front();
+  return RunExtract(request, stdout, stderr);
 }
 
 int List(const std::vector<std::string>& args) {
@@ -141,5 +205,6 @@ int main(int argc, char** argv) {
   }
   if (command == "build") return Build(args);
   if (command == "list") return List(args);
+  if (command == "extract") return ExtractCommand(args);
   return Fail("unknown command " + command + " (see --help)", kExitUsage);
 }

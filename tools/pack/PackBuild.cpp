@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "package/PackXWriter.h"
+#include "package/UnPack.h"
 #include "system/BinFile.h"
 
 namespace vk {
@@ -42,6 +43,12 @@ bool StoredByPattern(const PackSettings& settings, const std::string& name) {
                      [&](const std::string& pattern) { return WildcardMatch(pattern, base) || WildcardMatch(pattern, name); });
 }
 
+// What a failed build leaves behind.
+void RemoveFiles(const std::vector<std::string>& paths) {
+  std::error_code ec;
+  for (const std::string& path : paths) fs::remove(path, ec);
+}
+
 }  // namespace
 
 bool CollectFiles(const std::string& folder, std::vector<CollectedFile>& files, std::string& error) {
@@ -60,6 +67,12 @@ bool CollectFiles(const std::string& folder, std::vector<CollectedFile>& files, 
       error = "a file name holds \"|\" or \"*\", which a package cannot carry: " + name;
       return false;
     }
+    // What the extractor refuses (a device name, a stream colon, ...) would
+    // make a setup that cannot be installed.
+    if (!IsSafeEntryName(name)) {
+      error = "a file name that Windows cannot take, which the launcher refuses to extract: " + name;
+      return false;
+    }
     files.push_back({name, it->path().string()});
   }
   if (ec) {
@@ -70,8 +83,29 @@ bool CollectFiles(const std::string& folder, std::vector<CollectedFile>& files, 
   return true;
 }
 
+bool ParseByteSize(std::string_view text, int64_t& bytes) {
+  size_t digits = 0;
+  int64_t value = 0;
+  for (; digits < text.size() && std::isdigit(static_cast<unsigned char>(text[digits])); ++digits) {
+    if (value > (INT64_MAX - 9) / 10) return false;
+    value = value * 10 + (text[digits] - '0');
+  }
+  if (digits == 0) return false;
+  std::string unit;
+  for (char c : text.substr(digits)) unit += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  int shift = 0;
+  if (unit == "" || unit == "B") shift = 0;
+  else if (unit == "K" || unit == "KB" || unit == "KIB") shift = 10;
+  else if (unit == "M" || unit == "MB" || unit == "MIB") shift = 20;
+  else if (unit == "G" || unit == "GB" || unit == "GIB") shift = 30;
+  else return false;
+  if (value == 0 || value > (INT64_MAX >> shift)) return false;
+  bytes = value << shift;
+  return true;
+}
+
 bool BuildSetup(const BuildRequest& request, const PackSettings& settings, std::vector<BuiltEntry>& built,
-                std::string& error) {
+                std::vector<std::string>& setFiles, std::string& error) {
   std::string image;
   if (!ReadWholeFile(request.stubPath, image)) {
     error = "cannot read the launcher " + request.stubPath;
@@ -109,6 +143,9 @@ bool BuildSetup(const BuildRequest& request, const PackSettings& settings, std::
   layout.checksum = settings.checksum;
   layout.signedLayout = settings.signedLayout;
   if (settings.signedLayout) layout.trailingBytes = CertificateBytes(settings.certificateBytes);
+  layout.diskSize = request.diskSize;
+  layout.cdSet = request.cdSet;
+  layout.entrySize = request.entrySize;
 
   PackageWriter writer(request.outPath, std::move(image), std::move(layout));
   if (!writer.Begin()) {
@@ -116,26 +153,31 @@ bool BuildSetup(const BuildRequest& request, const PackSettings& settings, std::
     return false;
   }
   for (const CollectedFile& file : files) {
-    std::string data;
-    if (!ReadWholeFile(file.path, data)) {
-      error = "cannot read " + file.path;
-      return false;
-    }
     std::string header = file.name;
     if (isEngine(file.name)) header += "*" + settings.engineArgs;
     Compression compression = StoredByPattern(settings, file.name) ? Compression::Store : settings.compression;
     bool compressed = false;
-    if (!writer.AddFile(header, FileDosTime(file.path), data, compression, settings.level, &compressed)) {
+    // Read in pieces: a file of any size takes little memory.
+    if (!writer.AddFileFromPath(header, FileDosTime(file.path), file.path, compression, settings.level, &compressed)) {
       error = writer.Error();
+      RemoveFiles(writer.Files());
       return false;
     }
-    built.push_back({header, data.size(), compressed});
+    built.push_back({header, static_cast<uint64_t>(FileSizeOf(file.path)), compressed, writer.EntriesOfLastFile()});
   }
   if (!writer.Finish()) {
     error = writer.Error();
+    RemoveFiles(writer.Files());
     return false;
   }
+  setFiles = writer.Files();
   return true;
+}
+
+bool BuildSetup(const BuildRequest& request, const PackSettings& settings, std::vector<BuiltEntry>& built,
+                std::string& error) {
+  std::vector<std::string> files;
+  return BuildSetup(request, settings, built, files, error);
 }
 
 }  // namespace vk

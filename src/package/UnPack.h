@@ -1,0 +1,92 @@
+// The extractor: walks the file entries of a package (one file or a disk set
+// spanned over several files), inflates them in bounded pieces, and writes each
+// file into the target folder with its stored date. Portable: the platform
+// supplies the prompts, the pump, the eject and the progress display through
+// ExtractHost.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vk {
+
+// What the extraction needs from its surroundings. The defaults suit a caller
+// without a user interface: no pump, no waits, every prompt cancelled.
+class ExtractHost {
+public:
+  virtual ~ExtractHost() = default;
+  // Keeps the caller's windows alive during long work.
+  virtual void Pump() {}
+  // A wait that keeps the windows alive.
+  virtual void Wait(int /*milliseconds*/) {}
+  // The OK/Cancel question for the next disk; true for OK.
+  virtual bool AskOkCancel(const std::string& /*caption*/, const std::string& /*text*/, int /*charset*/,
+                           const std::string& /*buttons*/) {
+    return false;
+  }
+  // Asks for disk number disk, whose file path is missing (or whose prompt is
+  // forced); true for OK. The launcher shows the question above; a caller
+  // without a user interface can name the missing file instead.
+  virtual bool AskForDisk(int /*disk*/, const std::string& /*path*/, const std::string& caption,
+                          const std::string& text, int charset, const std::string& buttons) {
+    return AskOkCancel(caption, text, charset, buttons);
+  }
+  // An error box (markup text) with the default caption and buttons.
+  virtual void ShowError(const std::string& /*text*/) {}
+  // Ejects the medium that holds path when it is a CD drive.
+  virtual void Eject(const std::string& /*path*/) {}
+  // Keeps AutoPlay quiet while a disk prompt is open.
+  virtual void GuardAutoPlay() {}
+  // The progress sink: kind 0 resets (range 0..maximum), kind 1 steps.
+  virtual void Progress(int /*kind*/, int /*reserved*/, uint16_t /*maximum*/, const char* /*text*/,
+                        int /*step*/, int /*position*/) {}
+  // A disk file whose package is about to be read: its number, path, and the
+  // bytes of its package (trailer included).
+  virtual void DiskStarted(int /*disk*/, const std::string& /*path*/, int64_t /*packageSize*/) {}
+  // Package bytes read since the last call, for a progress display that
+  // moves inside large entries.
+  virtual void BytesRead(int64_t /*count*/) {}
+  // Every file that could not be written completely (only the first of the
+  // process is also shown with ShowError).
+  virtual void WriteFailed(const std::string& /*target*/) {}
+  // The text of the last system error, for messages.
+  virtual std::string LastErrorText() { return ""; }
+  // Free bytes on the disk that holds path, for the save-failure message.
+  virtual double DiskFree(const std::string& /*path*/) { return 0; }
+};
+
+struct ExtractParams {
+  std::string SourceFile;   // the first disk file: the launcher itself, or NAME.001
+  std::string TargetDir;    // without a trailing separator
+  std::string AgentName;    // file name for an agent copy of the launcher; empty for none
+  bool ForcePrompt = false; // ask for every further disk even when it is present
+  int Charset = 0;
+  std::string ButtonText;
+  std::string PromptCaption;
+  std::string PromptText = "Please insert <B>DISK #<DISK_NUM></B> and press OK to continue";
+};
+
+struct ExtractResult {
+  std::string RunEntry;     // the entry carrying the run marker; empty when none or cancelled
+  bool ChecksumOk = false;  // false when a disk failed its checksum (or disk 1 is missing)
+};
+
+// The whole extraction. Raises EZLibError for corrupt compressed data and for
+// a damaged package (a length or read that runs past the package end).
+ExtractResult Extract(const ExtractParams& params, ExtractHost& host);
+
+// Disk k of the set whose first disk is sourceFile (k >= 2): the name without
+// a final ".001", a dot and k with at least three digits.
+std::string DiskFileName(std::string_view sourceFile, int disk);
+
+// Whether an entry name stays inside the target folder: not empty, not
+// absolute, no drive or stream colon, no component made of dots and blanks
+// alone other than "." (Windows drops trailing dots and blanks, so ". ." or
+// "..." could come to mean ".."), and no device name (CON, NUL, COM1, LPT1,
+// ... with any extension), which Windows opens as the device.
+bool IsSafeEntryName(std::string_view name);
+
+// Forgets the failed writes of the process (only the first one is shown).
+void ResetSaveFailures();
+
+}  // namespace vk

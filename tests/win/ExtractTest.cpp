@@ -1,0 +1,222 @@
+// The extractor on Win32 files: setups made by the packer (one file, a disk
+// set, a CD set) extracted with a prompt that answers OK or Cancel; the files,
+// their dates as the system reports them, the run entry and the agent copy.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "WinTestSupport.h"
+#include "package/PackX.h"
+#include "package/PackXWriter.h"
+#include "package/UnPack.h"
+
+namespace vk {
+namespace {
+
+using test::ReadWholeFile;
+using test::TempFolder;
+
+// A launcher image: "MZ", and "PE" where the reader looks for it.
+std::string StubImage() {
+  std::string image(0x600, '\0');
+  image.replace(0, 2, "MZ");
+  image.replace(0x100, 2, "PE");
+  return image;
+}
+
+struct PackedFile {
+  std::string name;  // as in the entry, run marker included
+  std::string data;
+  uint32_t dosTime;
+};
+
+const std::vector<PackedFile>& Files() {
+  static const std::vector<PackedFile> files = [] {
+    std::mt19937 random(11);
+    std::string noise(90000, '\0'), text;
+    for (char& c : noise) c = static_cast<char>(random());
+    while (text.size() < 120000) text += "setup line " + std::to_string(random() % 500) + "\r\n";
+    // Days in March 2021, local time as DOS date-times.
+    return std::vector<PackedFile>{{"Engine.exe* /S", "MZ engine", 0x52641CC4},
+                                   {"data\\noise.bin", noise, 0x52641CC5},
+                                   {"data\\deep\\text.txt", text, 0x52651CC6},
+                                   {"empty.txt", "", 0x52661CC7}};
+  }();
+  return files;
+}
+
+// The system's own view of a file's modification time, as a DOS date-time.
+uint32_t SystemDosTime(const std::string& path) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                            nullptr);
+  if (file == INVALID_HANDLE_VALUE) return 0;
+  FILETIME written{}, local{};
+  WORD date = 0, time = 0;
+  bool ok = GetFileTime(file, nullptr, nullptr, &written) && FileTimeToLocalFileTime(&written, &local) &&
+            FileTimeToDosDateTime(&local, &date, &time);
+  CloseHandle(file);
+  return ok ? (static_cast<uint32_t>(date) << 16) | time : 0;
+}
+
+enum class Layout { OneFile, DiskSet, CdSet };
+
+// Writes the files with the packer's writer; returns every file of the set.
+std::vector<std::string> Pack(const std::string& setup, Layout layout) {
+  PackageLayout options;
+  options.updateList = "|http://|.info|agent.exe||0|";
+  options.createAgent = true;
+  options.diskSize = layout == Layout::OneFile ? 0 : 32 * 1024;
+  options.cdSet = layout == Layout::CdSet;
+  PackageWriter writer(setup, StubImage(), options);
+  EXPECT_TRUE(writer.Begin()) << writer.Error();
+  for (const PackedFile& f : Files())
+    EXPECT_TRUE(writer.AddFile(f.name, f.dosTime, f.data, Compression::Auto, 6)) << writer.Error();
+  EXPECT_TRUE(writer.Finish()) << writer.Error();
+  return writer.Files();
+}
+
+// The injected prompt: answers from a list (Cancel when it runs out) and can
+// act first, as a user who inserts the disk before pressing OK.
+class PromptHost : public ExtractHost {
+public:
+  std::vector<bool> answers;
+  std::function<void(int)> beforeAnswer;  // with the prompt's number, from 1
+  std::vector<std::string> prompts, ejected, errors;
+
+  bool AskOkCancel(const std::string& caption, const std::string& text, int, const std::string&) override {
+    prompts.push_back(caption + "|" + text);
+    if (beforeAnswer) beforeAnswer(static_cast<int>(prompts.size()));
+    return prompts.size() <= answers.size() && answers[prompts.size() - 1];
+  }
+  void Eject(const std::string& path) override { ejected.push_back(path); }
+  void ShowError(const std::string& text) override { errors.push_back(text); }
+};
+
+ExtractResult ExtractWith(const std::string& source, const std::string& target, PromptHost& host, bool forcePrompt = false) {
+  ExtractParams params;
+  params.SourceFile = source;
+  params.TargetDir = target;
+  params.AgentName = "agent.exe";
+  params.ForcePrompt = forcePrompt;
+  params.PromptCaption = "Attention";
+  return Extract(params, host);
+}
+
+// Every file with its bytes and its date.
+void ExpectAllFiles(const std::string& target) {
+  for (const PackedFile& f : Files()) {
+    std::string path = target + "\\" + f.name.substr(0, f.name.find('*'));
+    EXPECT_TRUE(ReadWholeFile(path) == f.data) << path;
+    EXPECT_EQ(SystemDosTime(path), f.dosTime) << path;
+  }
+}
+
+TEST(Extract, OneFileSetupWithDatesRunEntryAndAgentCopy) {
+  TempFolder folder;
+  std::string setup = folder.path() + "setup.exe", target = folder.path() + "work";
+  ASSERT_EQ(Pack(setup, Layout::OneFile).size(), 1u);
+  PromptHost host;
+  ExtractResult result = ExtractWith(setup, target, host);
+  EXPECT_TRUE(result.ChecksumOk);
+  EXPECT_EQ(result.RunEntry, "Engine.exe* /S");
+  EXPECT_TRUE(host.prompts.empty());
+  EXPECT_TRUE(host.errors.empty());
+  ExpectAllFiles(target);
+
+  TGFileInfo agent(target + "\\agent.exe");
+  EXPECT_TRUE(agent.IsAgent());
+  EXPECT_EQ(agent.AgentExeName(), "agent.exe");
+  EXPECT_EQ(SystemDosTime(target + "\\agent.exe"), SystemDosTime(setup));
+}
+
+// A disk set whose last disk is away: the prompt names it, the CD drive is
+// asked to eject, and the answer decides.
+TEST(Extract, DiskSetAsksForTheMissingDisk) {
+  TempFolder folder;
+  std::string setup = folder.path() + "setup.exe";
+  std::vector<std::string> files = Pack(setup, Layout::DiskSet);
+  ASSERT_GE(files.size(), 3u);
+  const std::string last = files.back(), away = folder.path() + "away";
+  const std::string lastNumber = std::to_string(files.size());
+
+  struct Case {
+    const char* what;
+    std::vector<bool> answers;
+    bool insertAtPrompt;  // the disk comes back when the prompt number is 1
+    size_t prompts;
+    const char* runEntry;
+    bool complete;
+  } cases[] = {
+      {"OK after inserting the disk", {true}, true, 1, "Engine.exe* /S", true},
+      {"OK without the disk asks again, then Cancel", {true, false}, false, 2, "", false},
+      {"Cancel", {false}, false, 1, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(MoveFileA(last.c_str(), away.c_str()));
+    std::string target = folder.path() + "work" + std::to_string(&c - cases);
+    PromptHost host;
+    host.answers = c.answers;
+    host.beforeAnswer = [&](int prompt) {
+      if (c.insertAtPrompt && prompt == 1) MoveFileA(away.c_str(), last.c_str());
+    };
+    ExtractResult result = ExtractWith(setup, target, host);
+    EXPECT_TRUE(result.ChecksumOk);
+    EXPECT_EQ(result.RunEntry, c.runEntry);
+    ASSERT_EQ(host.prompts.size(), c.prompts);
+    EXPECT_EQ(host.prompts[0], "Attention|Please insert <B>DISK #" + lastNumber + "</B> and press OK to continue");
+    EXPECT_EQ(host.ejected, std::vector<std::string>{last});
+    if (c.complete) {
+      ExpectAllFiles(target);
+    } else {
+      EXPECT_LT(ReadWholeFile(target + "\\data\\deep\\text.txt").size(), Files()[2].data.size());
+    }
+    if (GetFileAttributesA(last.c_str()) == INVALID_FILE_ATTRIBUTES) MoveFileA(away.c_str(), last.c_str());
+  }
+}
+
+// A CD set: the launcher on the medium carries no files, its first disk all
+// of the rest; with ForcePrompt every further disk is asked for even though
+// it is there, and Cancel at the second one stops.
+TEST(Extract, CdSetFromItsFirstDisk) {
+  TempFolder folder;
+  std::string setup = folder.path() + "setup.exe";
+  std::vector<std::string> files = Pack(setup, Layout::CdSet);
+  ASSERT_GE(files.size(), 4u);
+  EXPECT_EQ(files[1], setup + ".001");
+  TGFileInfo medium(setup);
+  EXPECT_TRUE(medium.SpanCd());
+  EXPECT_EQ(medium.AgentExeName(), "agent.exe");
+
+  struct Case {
+    const char* what;
+    bool forcePrompt;
+    std::vector<bool> answers;
+    size_t prompts;
+    const char* runEntry;
+  } cases[] = {
+      {"all disks present", false, {}, 0, "Engine.exe* /S"},
+      {"every disk asked for", true, std::vector<bool>(files.size(), true), files.size() - 2, "Engine.exe* /S"},
+      {"Cancel at the second question", true, {true, false}, 2, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string target = folder.path() + "cd" + std::to_string(&c - cases);
+    PromptHost host;
+    host.answers = c.answers;
+    ExtractResult result = ExtractWith(setup + ".001", target, host, c.forcePrompt);
+    EXPECT_TRUE(result.ChecksumOk);
+    EXPECT_EQ(result.RunEntry, c.runEntry);
+    EXPECT_EQ(host.prompts.size(), c.prompts);
+    if (*c.runEntry) ExpectAllFiles(target);
+    // The agent copy comes from disk 1, the .001 file.
+    EXPECT_TRUE(TGFileInfo(target + "\\agent.exe").IsAgent());
+  }
+}
+
+}  // namespace
+}  // namespace vk
