@@ -116,8 +116,8 @@ void ExpectAllFiles(const std::string& target) {
 }
 
 TEST(Extract, OneFileSetupWithDatesRunEntryAndAgentCopy) {
-  TempFolder folder;
-  std::string setup = folder.path() + "setup.exe", target = folder.path() + "work";
+  TempFolder folder("extract");
+  std::string setup = folder / "setup.exe", target = folder / "work";
   ASSERT_EQ(Pack(setup, Layout::OneFile).size(), 1u);
   PromptHost host;
   ExtractResult result = ExtractWith(setup, target, host);
@@ -136,11 +136,11 @@ TEST(Extract, OneFileSetupWithDatesRunEntryAndAgentCopy) {
 // A disk set whose last disk is away: the prompt names it, the CD drive is
 // asked to eject, and the answer decides.
 TEST(Extract, DiskSetAsksForTheMissingDisk) {
-  TempFolder folder;
-  std::string setup = folder.path() + "setup.exe";
+  TempFolder folder("extract");
+  std::string setup = folder / "setup.exe";
   std::vector<std::string> files = Pack(setup, Layout::DiskSet);
   ASSERT_GE(files.size(), 3u);
-  const std::string last = files.back(), away = folder.path() + "away";
+  const std::string last = files.back(), away = folder / "away";
   const std::string lastNumber = std::to_string(files.size());
 
   struct Case {
@@ -158,7 +158,7 @@ TEST(Extract, DiskSetAsksForTheMissingDisk) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(MoveFileA(last.c_str(), away.c_str()));
-    std::string target = folder.path() + "work" + std::to_string(&c - cases);
+    std::string target = folder / "work" + std::to_string(&c - cases);
     PromptHost host;
     host.answers = c.answers;
     host.beforeAnswer = [&](int prompt) {
@@ -183,8 +183,8 @@ TEST(Extract, DiskSetAsksForTheMissingDisk) {
 // of the rest; with ForcePrompt every further disk is asked for even though
 // it is there, and Cancel at the second one stops.
 TEST(Extract, CdSetFromItsFirstDisk) {
-  TempFolder folder;
-  std::string setup = folder.path() + "setup.exe";
+  TempFolder folder("extract");
+  std::string setup = folder / "setup.exe";
   std::vector<std::string> files = Pack(setup, Layout::CdSet);
   ASSERT_GE(files.size(), 4u);
   EXPECT_EQ(files[1], setup + ".001");
@@ -205,7 +205,7 @@ TEST(Extract, CdSetFromItsFirstDisk) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::string target = folder.path() + "cd" + std::to_string(&c - cases);
+    std::string target = folder / "cd" + std::to_string(&c - cases);
     PromptHost host;
     host.answers = c.answers;
     ExtractResult result = ExtractWith(setup + ".001", target, host, c.forcePrompt);
