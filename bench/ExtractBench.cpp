@@ -3,19 +3,25 @@
 //                                           files, some medium, a few large;
 //                                           text and incompressible data
 //   ExtractBench big FILE MEGABYTES SEED    one large file of mixed data
-//   ExtractBench inflate PACKAGE            the reference: reads every file
+//   ExtractBench inflate PACKAGE [DIR]      the reference: reads every file
 //                                           entry of the set and inflates it in
 //                                           memory with plain zlib, writing
-//                                           nothing; prints the entries and bytes
-//   ExtractBench peak COMMAND ARGS...       runs the command; prints its peak
-//                                           resident set in KiB (exit code 1
-//                                           when the command fails)
+//                                           nothing; prints the entries and
+//                                           bytes. With DIR, also writes each
+//                                           payload plainly to DIR/name
+//   ExtractBench run COMMAND ARGS...        runs the command (its output
+//                                           dropped); prints its wall time and
+//                                           CPU time (user + system) in ms and
+//                                           its peak resident set in KiB (exit
+//                                           code 1 when the command fails)
 // Everything is made from the seed, so a run can be repeated.
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -127,12 +133,64 @@ int MakeBig(const fs::path& file, int64_t megabytes, unsigned seed) {
   return out ? 0 : 1;
 }
 
+// With a folder, the payloads are written plainly: the name up to the NUL
+// (its first item), then the bytes appended to that file; no dates, no
+// checks. A second reference: inflating and writing with nothing else.
+class PlainWriter {
+public:
+  explicit PlainWriter(std::string dir) : dir_(std::move(dir)) {}
+  void Begin() {
+    header_.clear();
+    inHeader_ = !dir_.empty();
+  }
+  void Take(const unsigned char* data, size_t size) {
+    if (dir_.empty()) return;
+    if (inHeader_) {
+      const void* nul = std::memchr(data, 0, size);
+      size_t part = nul ? static_cast<size_t>(static_cast<const unsigned char*>(nul) - data) : size;
+      header_.append(reinterpret_cast<const char*>(data), part);
+      if (!nul) return;
+      inHeader_ = false;
+      Open();
+      data += part + 1;
+      size -= part + 1;
+    }
+    if (fd_ >= 0 && size > 0 && write(fd_, data, size) != static_cast<ssize_t>(size)) failed_ = true;
+  }
+  void End() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+  bool Failed() const { return failed_; }
+
+private:
+  void Open() {
+    std::string name = header_.substr(1, header_.find('|', 1) - 1);
+    name = name.substr(0, name.find('*'));
+    for (char& c : name)
+      if (c == '\\') c = '/';
+    std::string path = dir_ + "/" + name;
+    std::string folder = path.substr(0, path.rfind('/'));
+    if (folder != lastFolder_) {
+      fs::create_directories(folder);
+      lastFolder_ = folder;
+    }
+    fd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (fd_ < 0) failed_ = true;
+  }
+
+  std::string dir_, header_, lastFolder_;
+  bool inHeader_ = false, failed_ = false;
+  int fd_ = -1;
+};
+
 // The reference: the same entries, read in the same pieces and inflated with
-// plain zlib into a buffer that is thrown away.
-int Inflate(const std::string& package) {
+// plain zlib into a buffer that is thrown away (or written plainly).
+int Inflate(const std::string& package, const std::string& outDir) {
   std::vector<unsigned char> in(kPiece), out(kPiece);
   int64_t entries = 0, inflated = 0;
   int entry = 0;
+  PlainWriter writer(outDir);
   z_stream z{};
   if (inflateInit(&z) != Z_OK) return 1;
   for (int disk = 1;; ++disk) {
@@ -148,54 +206,65 @@ int Inflate(const std::string& package) {
       if (file.Read(&n, 4) != 4) return 1;
       int64_t length = n < 0 ? -static_cast<int64_t>(n) : n;
       pos += 4 + length;
-      if (++entry <= version || n <= 0) {  // string entries and stored ones: read past
-        if (n <= 0) {
-          for (int64_t left = length; left > 0;) {
-            int64_t got = file.Read(in.data(), std::min<int64_t>(left, kPiece));
-            if (got <= 0) return 1;
-            left -= got;
-          }
-          inflated += length;
-          ++entries;
-        } else {
-          file.Seek(pos);
-        }
+      if (++entry <= version) {  // string entries
+        file.Seek(pos);
         continue;
       }
-      inflateReset(&z);
-      for (int64_t left = length; left > 0;) {
-        int64_t got = file.Read(in.data(), std::min<int64_t>(left, kPiece));
-        if (got <= 0) return 1;
-        left -= got;
-        z.next_in = in.data();
-        z.avail_in = static_cast<uInt>(got);
-        do {
-          z.next_out = out.data();
-          z.avail_out = static_cast<uInt>(out.size());
-          int rc = inflate(&z, Z_NO_FLUSH);
-          if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) return 1;
-          inflated += static_cast<int64_t>(out.size() - z.avail_out);
-        } while (z.avail_out == 0);
+      writer.Begin();
+      if (n <= 0) {  // stored: read as they are
+        for (int64_t left = length; left > 0;) {
+          int64_t got = file.Read(in.data(), std::min<int64_t>(left, kPiece));
+          if (got <= 0) return 1;
+          left -= got;
+          writer.Take(in.data(), static_cast<size_t>(got));
+        }
+        inflated += length;
+      } else {
+        inflateReset(&z);
+        for (int64_t left = length; left > 0;) {
+          int64_t got = file.Read(in.data(), std::min<int64_t>(left, kPiece));
+          if (got <= 0) return 1;
+          left -= got;
+          z.next_in = in.data();
+          z.avail_in = static_cast<uInt>(got);
+          do {
+            z.next_out = out.data();
+            z.avail_out = static_cast<uInt>(out.size());
+            int rc = inflate(&z, Z_NO_FLUSH);
+            if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) return 1;
+            size_t produced = out.size() - z.avail_out;
+            inflated += static_cast<int64_t>(produced);
+            writer.Take(out.data(), produced);
+          } while (z.avail_out == 0);
+        }
       }
+      writer.End();
       ++entries;
     }
     if (!(trailer.Options & vk::kOptMoreDisks)) break;
   }
   inflateEnd(&z);
   std::printf("%lld entries, %lld bytes\n", static_cast<long long>(entries), static_cast<long long>(inflated));
-  return 0;
+  return writer.Failed() ? 1 : 0;
 }
 
-int Peak(char** command) {
+int Run(char** command) {
+  auto started = std::chrono::steady_clock::now();
   pid_t child = fork();
   if (child == 0) {
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
     execvp(command[0], command);
     _exit(127);
   }
   int status = 0;
   struct rusage usage {};
   if (child < 0 || wait4(child, &status, 0, &usage) != child) return 1;
-  std::printf("%ld\n", usage.ru_maxrss);
+  auto wall = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+  auto ms = [](const timeval& t) { return static_cast<long long>(t.tv_sec) * 1000 + t.tv_usec / 1000; };
+  std::printf("%lld %lld %ld\n", static_cast<long long>(wall.count()), ms(usage.ru_utime) + ms(usage.ru_stime),
+              usage.ru_maxrss);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
 }
 
@@ -205,8 +274,8 @@ int main(int argc, char** argv) {
   std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "files" && argc == 5) return MakeFiles(argv[2], std::stoll(argv[3]), static_cast<unsigned>(std::stoul(argv[4])));
   if (mode == "big" && argc == 5) return MakeBig(argv[2], std::stoll(argv[3]), static_cast<unsigned>(std::stoul(argv[4])));
-  if (mode == "inflate" && argc == 3) return Inflate(argv[2]);
-  if (mode == "peak" && argc >= 3) return Peak(argv + 2);
-  std::fputs("usage: ExtractBench files DIR MB SEED | big FILE MB SEED | inflate PACKAGE | peak COMMAND...\n", stderr);
+  if (mode == "inflate" && (argc == 3 || argc == 4)) return Inflate(argv[2], argc == 4 ? argv[3] : "");
+  if (mode == "run" && argc >= 3) return Run(argv + 2);
+  std::fputs("usage: ExtractBench files DIR MB SEED | big FILE MB SEED | inflate PACKAGE [DIR] | run COMMAND...\n", stderr);
   return 2;
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -37,6 +38,11 @@ void WriteFile(const fs::path& path, const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const fs::path root = WorkRoot();
   static const fs::path work = root / "a" / "b" / "c";
+  static const bool cleanup = std::atexit([] {
+    std::error_code ec;
+    fs::remove_all(WorkRoot(), ec);
+  }) == 0;
+  (void)cleanup;
   fs::remove_all(root);
   fs::create_directories(work / "out");
 
