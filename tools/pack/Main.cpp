@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "system/VDebugStream.h"
+
 #include "PackBuild.h"
 #include "PackExtract.h"
 #include "PackList.h"
@@ -186,6 +188,8 @@ int List(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The packer reports on its own streams; the debug viewer follows launchers.
+  vk::Log().SetDelivery(nullptr);
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) {
     std::fputs(kUsage, stderr);
