@@ -25,6 +25,10 @@ struct TStubGlob {
   // WindowClassName and the span facts: fixed at start-up.
   RunModeFacts RunMode;
 
+  // The work directory, once made (GetWorkDir); the main window's tear-down
+  // removes it.
+  std::string WorkDir;
+
   // The process's exit code: 0 unless the setup engine ran.
   int ExitCode = 0;
 };
