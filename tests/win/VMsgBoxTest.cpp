@@ -21,7 +21,7 @@ struct SeenBox {
   HWND box = nullptr;
   std::string title;
   std::string text;
-  std::string bold;  // one character per text character: B bold, . plain
+  std::string bold;  // one character per text character: B bold, . plain, - line break
   std::vector<std::string> buttons;
   std::string focused;
   DWORD textStyle = 0, textExStyle = 0;
@@ -51,6 +51,11 @@ SeenBox Look(HWND box) {
     seen.textStyle = GetWindowLongA(child, GWL_STYLE);
     seen.textExStyle = GetWindowLongA(child, GWL_EXSTYLE);
     for (LONG i = 0; i < static_cast<LONG>(seen.text.size()); ++i) {
+      // A line break has no bold to see (the control answers it from its paragraph).
+      if (seen.text[i] == '\r' || seen.text[i] == '\n') {
+        seen.bold += '-';
+        continue;
+      }
       CHARRANGE one{i, i + 1};
       SendMessageA(child, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&one));
       CHARFORMATA format{};
@@ -81,7 +86,8 @@ private:
 void PostKey(HWND box, UINT message, WPARAM key) {
   HWND focus = box;
   // Keys go to the window with the focus, as typing would.
-  GUITHREADINFO info{sizeof info};
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
   if (GetGUIThreadInfo(GetWindowThreadProcessId(box, nullptr), &info) && info.hwndFocus) focus = info.hwndFocus;
   PostMessageA(focus, message, key, message == WM_SYSCHAR ? (1 << 29) : 0);
 }
@@ -95,7 +101,7 @@ TEST(VMsgBox, StandardModeShowsTheCaptionAsABoldLineAndTheButtons) {
   ASSERT_NE(seen.box, nullptr);
   EXPECT_EQ(seen.title, "Notice");
   EXPECT_EQ(seen.text, "Notice\r\n\r\nBody with bold\ttab\r\nnext\r\n");
-  EXPECT_EQ(seen.bold, "BBBBBB" + std::string(12, '.') + "BBBB" + std::string(12, '.'));
+  EXPECT_EQ(seen.bold, "BBBBBB----..........BBBB....--....--");
   EXPECT_EQ(seen.buttons, (std::vector<std::string>{"&OK", "&Cancel"}));
   EXPECT_EQ(seen.focused, "&Cancel");
   EXPECT_EQ(seen.textStyle & ES_RIGHT, 0u);
