@@ -16,7 +16,7 @@ set(VK_PORTABLE_SOURCES
   src/system/UtilsVersionText.cpp
   src/package/AgentLogText.cpp
   src/launcher/RunMode.cpp
-  src/launcher/StubGlobRules.cpp
+  src/launcher/StubGlobCore.cpp
   src/system/UtilsRegPath.cpp
   src/system/UtilsWinNames.cpp
   src/package/LangRes0Text.cpp

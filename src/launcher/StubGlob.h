@@ -2,7 +2,7 @@
 // for the whole process and starts with the values written below; the main
 // routine fills the start-up part before any role runs. The settings files
 // beside the launcher are read and written through StubGlobSettings.h; the
-// pure decisions behind this unit are in StubGlobRules.h.
+// pure decisions behind this unit are in StubGlobCore.h.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "launcher/RunMode.h"
-#include "launcher/StubGlobRules.h"
+#include "launcher/StubGlobCore.h"
 #include "package/PackX.h"
 
 struct HWND__;  // a window handle (HWND) without the system headers

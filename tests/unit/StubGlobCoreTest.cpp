@@ -4,7 +4,7 @@
 #include <set>
 #include <vector>
 
-#include "launcher/StubGlobRules.h"
+#include "launcher/StubGlobCore.h"
 #include "system/DosTime.h"
 #include "system/UtilsText.h"
 

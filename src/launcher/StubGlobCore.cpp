@@ -1,4 +1,4 @@
-#include "launcher/StubGlobRules.h"
+#include "launcher/StubGlobCore.h"
 
 #include <cctype>
 
