@@ -51,6 +51,7 @@ set(VK_WIN32_SOURCES
   src/system/Process.cpp
   src/system/ExecPipe.cpp
   src/system/ProcessViewer.cpp
+  src/system/WorkFolder.cpp
 )
 
 set(VK_LAUNCHER_SOURCES

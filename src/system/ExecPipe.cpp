@@ -7,7 +7,7 @@
 #include "system/ExecPipeCore.h"
 #include "system/UtilsLastError.h"
 #include "system/VDebugCore.h"
-#include "system/WinHandle.h"
+#include "system/WinOwners.h"
 #include "update/VMsgBoxWait.h"
 
 namespace vk {

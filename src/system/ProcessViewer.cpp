@@ -11,7 +11,7 @@
 #include "system/UtilsSysInfo.h"
 #include "system/UtilsText.h"
 #include "system/VDebugCore.h"
-#include "system/WinHandle.h"
+#include "system/WinOwners.h"
 #include "update/VMsgBoxWait.h"
 
 namespace vk {
