@@ -55,6 +55,7 @@ set(VK_WIN32_SOURCES
   src/system/ExecPipe.cpp
   src/system/ProcessViewer.cpp
   src/system/WorkFolder.cpp
+  src/system/FilesFresh.cpp
 )
 
 set(VK_LAUNCHER_SOURCES

@@ -16,21 +16,6 @@ std::string WorkDirName(std::string_view tempDir, uint32_t ownDosDateTime) {
   return SetTrailingBackslash(tempDir, true) + "SETUP_" + std::to_string(ownDosDateTime & 0xFFFFu);
 }
 
-std::string OtherFolderName(std::string_view base, int k) {
-  std::string name(base);
-  if (k > 0) name += "_" + std::to_string(k);
-  return name;
-}
-
-std::string MakeFreshFolder(std::string_view base, FreshFolderOps& ops) {
-  for (int k = 0; k < kFreshFolderNames; ++k) {
-    std::string name = OtherFolderName(base, k);
-    ops.RemoveAtName(name);
-    if (ops.CreateNew(name)) return name;
-  }
-  return {};
-}
-
 std::string AltTempRootName(char drive, bool tempFolderExists) {
   std::string root = std::string(1, drive) + ":\\TEMP";
   return tempFolderExists ? root + "\\TEMP" : root;

@@ -48,4 +48,19 @@ std::string SelfDeleteBatchText(std::string_view exe, std::string_view folder, s
   return text;
 }
 
+std::string OtherFolderName(std::string_view base, int k) {
+  std::string name(base);
+  if (k > 0) name += "_" + std::to_string(k);
+  return name;
+}
+
+std::string MakeFreshFolder(std::string_view base, FreshFolderOps& ops, int names) {
+  for (int k = 0; k < names; ++k) {
+    std::string name = OtherFolderName(base, k);
+    ops.RemoveAtName(name);
+    if (ops.CreateNew(name)) return name;
+  }
+  return {};
+}
+
 }  // namespace vk

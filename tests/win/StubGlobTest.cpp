@@ -20,6 +20,7 @@
 #include "system/BinFile.h"
 #include "system/Files.h"
 #include "system/UtilsSysInfo.h"
+#include "system/WinOwners.h"
 
 namespace vk {
 namespace {
@@ -89,19 +90,19 @@ bool PlantFolderLink(const std::string& link, const std::string& target) {
   return made && IsLink(link);
 }
 
-TEST(WorkFolder, WhatStandsAtTheNameGoesAndTheFolderIsNew) {
+TEST(FreshFolder, WhatStandsAtTheNameGoesAndTheFolderIsNew) {
   TempFolder temp("fresh");
   const std::string base = temp / "SETUP_1";
 
   // A leftover folder with a read-only file, and a file in place of the folder.
   CreateDirectoryA(base.c_str(), nullptr);
   MakeFile(base + "\\old.txt", "x", FILE_ATTRIBUTE_READONLY);
-  EXPECT_EQ(MakeFreshWorkFolder(base, false), base);
+  EXPECT_EQ(CreateFreshFolder(base, false), base);
   EXPECT_TRUE(IsRealFolder(base) && IsEmptyFolder(base));
 
   const std::string asFile = temp / "SETUP_2";
   MakeFile(asFile, "planted");
-  EXPECT_EQ(MakeFreshWorkFolder(asFile, false), asFile);
+  EXPECT_EQ(CreateFreshFolder(asFile, false), asFile);
   EXPECT_TRUE(IsRealFolder(asFile) && IsEmptyFolder(asFile));
 }
 
@@ -135,7 +136,7 @@ bool PlantUnixLink(const TempFolder& temp, const std::string& link, const std::s
   return IsLink(temp / link);
 }
 
-TEST(WorkFolder, ALinkAtTheNameIsNeverFollowed) {
+TEST(FreshFolder, ALinkAtTheNameIsNeverFollowed) {
   TempFolder temp("link");
   const std::string victim = temp / "victim";
   CreateDirectoryA(victim.c_str(), nullptr);
@@ -147,13 +148,13 @@ TEST(WorkFolder, ALinkAtTheNameIsNeverFollowed) {
 
   // Windows removes the link itself; Wine cannot remove a Unix link, so the
   // next name is taken. Either way nothing is deleted through it.
-  const std::string made = MakeFreshWorkFolder(base, false);
+  const std::string made = CreateFreshFolder(base, false);
   EXPECT_TRUE(made == base || made == base + "_1") << made;
   EXPECT_TRUE(IsRealFolder(made) && IsEmptyFolder(made));
   EXPECT_EQ(ReadWholeFile(victim + "\\keep.txt"), "precious");
 }
 
-TEST(WorkFolder, ANameThatCannotBeClearedGivesTheNextName) {
+TEST(FreshFolder, ANameThatCannotBeClearedGivesTheNextName) {
   TempFolder temp("held");
   const std::string base = temp / "SETUP_4";
   CreateDirectoryA(base.c_str(), nullptr);
@@ -163,7 +164,7 @@ TEST(WorkFolder, ANameThatCannotBeClearedGivesTheNextName) {
   const std::string next = base + "_1";
   MakeFile(next, "planted");  // the next name is cleared like the first
 
-  EXPECT_EQ(MakeFreshWorkFolder(base, false), next);
+  EXPECT_EQ(CreateFreshFolder(base, false), next);
   EXPECT_TRUE(IsRealFolder(next) && IsEmptyFolder(next));
   EXPECT_TRUE(Exists(base + "\\in-use.txt"));
 }
@@ -234,14 +235,14 @@ bool ClosedToOthers(const std::string& folder) {
   return true;
 }
 
-TEST(WorkFolder, ClosedToAllButTheUserAdministratorsAndSystem) {
+TEST(FreshFolder, ClosedToAllButTheUserAdministratorsAndSystem) {
   TempFolder temp("closed");
-  const std::string folder = MakeFreshWorkFolder(temp / "SETUP_5", true);
+  const std::string folder = CreateFreshFolder(temp / "SETUP_5", true);
   ASSERT_EQ(folder, temp / "SETUP_5");
   EXPECT_TRUE(ClosedToOthers(folder)) << "entries: " << ::testing::PrintToString(ReadFolderAccess(folder).sids);
   EXPECT_TRUE(ReadFolderAccess(folder).allInherit);
   // A folder made without the list lets everybody read (Everyone, S-1-1-0, here).
-  const std::string open = MakeFreshWorkFolder(temp / "SETUP_6", false);
+  const std::string open = CreateFreshFolder(temp / "SETUP_6", false);
   EXPECT_FALSE(ClosedToOthers(open)) << ::testing::PrintToString(ReadFolderAccess(open).sids);
   // The launcher itself still writes into it and removes it.
   MakeFile(folder + "\\Engine.exe", "MZ");
@@ -255,6 +256,8 @@ struct WorkDirState {
   ~WorkDirState() { Reset(); }
   static void Reset() {
     TStubGlob& g = StubGlob();
+    g.WorkDirOwner.reset();
+    g.AltWorkDirOwner.reset();
     g.WorkDir.clear();
     g.AltTempRoot.clear();
     g.AltWorkDir.clear();
@@ -264,7 +267,7 @@ struct WorkDirState {
 
 // One test for every use of the test program's own work-folder name, which
 // tests running side by side would otherwise share.
-TEST(WorkFolder, GetWorkDirOncePerProcessInTheTemporaryFolder) {
+TEST(WorkDir, OncePerProcessInTheTemporaryFolderRemovedAtTheEnd) {
   WorkDirState state;
   const std::string own = OwnExePath(false);
   const std::string expected = TempDir(true) + "SETUP_" + std::to_string(FileDosTime(own) & 0xFFFF);
@@ -279,15 +282,27 @@ TEST(WorkFolder, GetWorkDirOncePerProcessInTheTemporaryFolder) {
   EXPECT_EQ(GetWorkDir(), expected);
   EXPECT_FALSE(Exists(expected));
 
-  // A name held by another run gives the next one.
+  // A name held by another run gives the next one; the end of the run
+  // removes the folder this process made, and only that one.
   WorkDirState::Reset();
   CreateDirectoryA(expected.c_str(), nullptr);
   MakeFile(expected + "\\in-use.txt");
   {
     LockedFile held(expected + "\\in-use.txt");
     EXPECT_EQ(GetWorkDir(), expected + "_1");
+    MakeFile(expected + "_1\\Engine.exe", "x", FILE_ATTRIBUTE_READONLY);
+    RemoveWorkFolders();
+    EXPECT_FALSE(Exists(expected + "_1"));
+    EXPECT_TRUE(Exists(expected + "\\in-use.txt"));
   }
-  DeleteFolderTree(expected + "_1", true);
+  DeleteFolderTree(expected, true);
+
+  // A CD set's launcher leaves its folder to the Y_ copy it starts there.
+  WorkDirState::Reset();
+  StubGlob().RunMode.CdSpannedStart = true;
+  EXPECT_EQ(GetWorkDir(), expected);
+  RemoveWorkFolders();
+  EXPECT_TRUE(IsRealFolder(expected));
   DeleteFolderTree(expected, true);
 
   // A Y_ copy of a CD set works in the folder it was copied into.
