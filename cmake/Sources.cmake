@@ -56,6 +56,7 @@ set(VK_WIN32_SOURCES
   src/system/ProcessViewer.cpp
   src/system/WorkFolder.cpp
   src/system/FilesFresh.cpp
+  src/system/MessagePump.cpp
 )
 
 set(VK_LAUNCHER_SOURCES
