@@ -6,6 +6,7 @@
 // and SYSTEM before anything is put into it.
 #include <windows.h>
 
+#include <optional>
 #include <vector>
 
 #include "system/Files.h"
@@ -70,7 +71,9 @@ private:
 
 class Win32FreshFolderOps : public FreshFolderOps {
 public:
-  Win32FreshFolderOps(bool closed, bool clearName) : closed_(closed), clearName_(clearName) {}
+  Win32FreshFolderOps(bool closed, bool clearName) : clearName_(clearName) {
+    if (closed) security_.emplace();
+  }
 
   void RemoveAtName(const std::string& path) override {
     if (!clearName_) return;
@@ -90,13 +93,13 @@ public:
 
   bool CreateNew(const std::string& path) override {
     CreateFolderTree(FolderOf(path, false));
-    if (closed_ && !security_.Valid()) return false;  // never an open folder in its place
-    return CreateDirectoryA(path.c_str(), closed_ ? security_.Attributes() : nullptr) != FALSE;
+    if (security_ && !security_->Valid()) return false;  // never an open folder in its place
+    return CreateDirectoryA(path.c_str(), security_ ? security_->Attributes() : nullptr) != FALSE;
   }
 
 private:
-  bool closed_, clearName_;
-  ClosedFolderSecurity security_;
+  bool clearName_;
+  std::optional<ClosedFolderSecurity> security_;  // only for a closed folder
 };
 
 }  // namespace
