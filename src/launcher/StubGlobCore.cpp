@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "package/VSUB.h"
+#include "system/FilesCore.h"
 #include "system/FilesPath.h"
 #include "system/UtilsText.h"
 
@@ -14,6 +15,17 @@ constexpr double kSecondsPerDay = 86400.0;
 
 std::string WorkDirName(std::string_view tempDir, uint32_t ownDosDateTime) {
   return SetTrailingBackslash(tempDir, true) + "SETUP_" + std::to_string(ownDosDateTime & 0xFFFFu);
+}
+
+bool IsWorkDirName(std::string_view folder, std::string_view tempDir, uint32_t ownDosDateTime) {
+  const std::string base = UpperCase(WorkDirName(tempDir, ownDosDateTime));
+  const std::string name = UpperCase(RemoveTrailingBackslash(folder));
+  if (name == base) return true;
+  if (name.size() <= base.size() + 1 || name.compare(0, base.size(), base) != 0 || name[base.size()] != '_')
+    return false;
+  const std::string k = name.substr(base.size() + 1);
+  return k.size() < 4 && k.find_first_not_of("0123456789") == std::string::npos && k[0] != '0' &&
+         std::stoi(k) < kFreshFolderNames;
 }
 
 std::string AltTempRootName(char drive, bool tempFolderExists) {

@@ -17,6 +17,11 @@ namespace vk {
 // executable's DOS date-time, in decimal. A launcher and a copy of it with the
 // same file time get the same name.
 std::string WorkDirName(std::string_view tempDir, uint32_t ownDosDateTime);
+// Whether folder is one that WorkDirName gives, or one of its next names
+// (SETUP_<n>_<k>, k from 1 on), in any letter case: where a CD set's launcher
+// puts its Y_ copy, so the only folder the Y_ copy may take for its work
+// folder (and remove at its end).
+bool IsWorkDirName(std::string_view folder, std::string_view tempDir, uint32_t ownDosDateTime);
 // The alternative temporary root on drive: "D:\TEMP", or "D:\TEMP\TEMP" when
 // D:\TEMP already exists.
 std::string AltTempRootName(char drive, bool tempFolderExists);

@@ -48,13 +48,17 @@ double ProbeFreeSpace(char letter) {
 std::string GetWorkDir() {
   TStubGlob& glob = StubGlob();
   if (!glob.WorkDir.empty()) return glob.WorkDir;
-  if (glob.RunMode.YCopyRemovesItself) {
+  const std::string own = OwnExePath(false);
+  const std::string temp = TempDir(false);
+  const uint32_t ownTime = FileDosTime(own);
+  if (glob.RunMode.YCopyRemovesItself && IsWorkDirName(OwnExeDir(false), temp, ownTime)) {
     // The launcher on the medium made this folder fresh and copied us into
-    // it; the self-delete batch removes it after us.
+    // it; the self-delete batch removes it after us. A Y_ file started from
+    // anywhere else makes its own work folder like any setup.
     glob.WorkDir = OwnExeDir(false);
     return glob.WorkDir;
   }
-  glob.WorkDirOwner = MakeWorkFolder(WorkDirName(TempDir(false), FileDosTime(OwnExePath(false))));
+  glob.WorkDirOwner = MakeWorkFolder(WorkDirName(temp, ownTime));
   if (!glob.WorkDirOwner) return {};
   // A CD set's launcher hands the folder to its Y_ copy, which runs on in it.
   if (glob.RunMode.CdSpannedStart) glob.WorkDirOwner->Keep();

@@ -18,6 +18,23 @@ TEST(WorkDirName, TempFolderAndTheTimeWordOfTheOwnFile) {
   EXPECT_EQ(WorkDirName("C:\\Temp", PackDosDateTime({2026, 12, 6, 0, 0, 0})), "C:\\Temp\\SETUP_0");
 }
 
+TEST(WorkDirName, TheFoldersAYCopyMayWorkIn) {
+  const uint32_t at1430 = PackDosDateTime({2026, 12, 6, 14, 30, 10});
+  struct Case {
+    const char* folder;
+    bool isWorkDir;
+  } cases[] = {
+      {"C:\\Temp\\SETUP_29637", true},     {"c:\\temp\\setup_29637\\", true},
+      {"C:\\Temp\\SETUP_29637_1", true},   {"C:\\Temp\\SETUP_29637_99", true},
+      {"C:\\Temp\\SETUP_29637_100", false}, {"C:\\Temp\\SETUP_29637_01", false},
+      {"C:\\Temp\\SETUP_29637_", false},   {"C:\\Temp\\SETUP_29637_x", false},
+      {"C:\\Temp\\SETUP_2963", false},     {"C:\\Temp\\SETUP_296371", false},
+      {"C:\\Users\\Jo\\Downloads", false}, {"C:\\Temp", false},
+      {"D:\\Temp\\SETUP_29637", false},    {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsWorkDirName(c.folder, "C:\\Temp\\", at1430), c.isWorkDir) << c.folder;
+}
+
 TEST(AltWorkDir, NamesOnTheChosenDrive) {
   EXPECT_EQ(AltTempRootName('D', false), "D:\\TEMP");
   EXPECT_EQ(AltTempRootName('D', true), "D:\\TEMP\\TEMP");

@@ -305,10 +305,12 @@ TEST(WorkDir, OncePerProcessInTheTemporaryFolderRemovedAtTheEnd) {
   EXPECT_TRUE(IsRealFolder(expected));
   DeleteFolderTree(expected, true);
 
-  // A Y_ copy of a CD set works in the folder it was copied into.
+  // A Y_ copy works in the folder a CD set's launcher copied it into, never
+  // in one it was started from elsewhere (here: the tests' folder).
   WorkDirState::Reset();
   StubGlob().RunMode.YCopyRemovesItself = true;
-  EXPECT_EQ(GetWorkDir(), OwnExeDir(false));
+  EXPECT_EQ(GetWorkDir(), expected);
+  RemoveWorkFolders();
   EXPECT_TRUE(Exists(own));
   EXPECT_FALSE(Exists(expected));
 }
