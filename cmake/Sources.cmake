@@ -11,21 +11,22 @@ set(VK_PORTABLE_SOURCES
   src/system/UtilsText.cpp
   src/system/UtilsSwitches.cpp
   src/system/DosTime.cpp
-  src/system/VDebugStream.cpp
+  src/system/VDebugCore.cpp
   src/system/VWriteln.cpp
-  src/system/UtilsVersionText.cpp
-  src/package/AgentLogText.cpp
+  src/system/UtilsVersionCore.cpp
+  src/package/AgentLogCore.cpp
   src/launcher/RunMode.cpp
+  src/launcher/StubGlobCore.cpp
   src/system/UtilsRegPath.cpp
-  src/system/UtilsWinNames.cpp
-  src/package/LangRes0Text.cpp
+  src/system/UtilsWindowsVersionTable.cpp
+  src/package/LangRes0Core.cpp
   src/system/FilesPath.cpp
   src/system/FilesText.cpp
-  src/system/FilesRules.cpp
-  src/system/ProcessViewerRules.cpp
+  src/system/FilesCore.cpp
+  src/system/ProcessViewerCore.cpp
   src/system/ProcessData.cpp
-  src/system/ProcessAnalizer.cpp
-  src/system/ExecPipeCommand.cpp
+  src/system/ProcessMainWindow.cpp
+  src/system/ExecPipeCore.cpp
   src/update/VMsgBoxMarkup.cpp
   src/update/VMsgBoxLayout.cpp
   src/launcher/StubWinLayout.cpp
@@ -42,6 +43,8 @@ set(VK_WIN32_SOURCES
   src/system/UtilsVersion.cpp
   src/package/AgentLog.cpp
   src/launcher/StubGlob.cpp
+  src/launcher/StubGlobWorkDir.cpp
+  src/launcher/StubGlobSettings.cpp
   src/launcher/StubWin.cpp
   src/system/UtilsIni.cpp
   src/system/UtilsRegistry.cpp
@@ -55,6 +58,9 @@ set(VK_WIN32_SOURCES
   src/system/Process.cpp
   src/system/ExecPipe.cpp
   src/system/ProcessViewer.cpp
+  src/system/WorkFolder.cpp
+  src/system/FilesFresh.cpp
+  src/system/MessagePump.cpp
   src/package/AgentLogNotify.cpp
   src/update/InetHTTP.cpp
   src/update/VMsgBox.cpp

@@ -14,7 +14,8 @@
 #include "package/SLangId.h"
 #include "system/Files.h"
 #include "system/UtilsVersion.h"
-#include "system/VDebugStream.h"
+#include "system/VDebugCore.h"
+#include "update/VMsgBoxWait.h"
 #include "update/VMsgBox.h"
 
 namespace vk {
@@ -39,6 +40,7 @@ RunModeInputs RunModeInputsOf(const TGFileInfo& reader, const TStubGlob& glob) {
 int MainRoutine() {
   SetSystemLocale(GetThreadLocale());
   UseSystemLeadBytes();
+  InstallMessagePump();
   TStubGlob& glob = StubGlob();
   glob.OwnPath = OwnExePath(false);
   glob.RawCommandLine = GetCommandLineA();
@@ -60,6 +62,7 @@ int MainRoutine() {
   Log() << LogProcessId() << " ==== ThisIs_AutoUpdateProg=" << glob.RunMode.ThisIs_AutoUpdateProg << LogEnd;
 
   DoRunStubWin();
+  RemoveWorkFolders();
 
   glob.PackageReader.reset();
   ResetMsgBoxState();

@@ -7,8 +7,9 @@
 
 #include "system/BinFile.h"
 #include "system/Files.h"
-#include "system/VDebugStream.h"
-#include "update/VMsgBoxWait.h"
+#include "system/MessagePump.h"
+#include "system/VDebugCore.h"
+#include "system/WinOwners.h"
 
 namespace vk {
 
@@ -16,16 +17,10 @@ namespace {
 // Owns a search handle; an entry at a time.
 class FindEntries {
 public:
-  explicit FindEntries(const std::string& pattern)
-      : handle_(FindFirstFileA(pattern.c_str(), &data_)) {}
-  ~FindEntries() {
-    if (handle_ != INVALID_HANDLE_VALUE) FindClose(handle_);
-  }
-  FindEntries(const FindEntries&) = delete;
-  FindEntries& operator=(const FindEntries&) = delete;
+  explicit FindEntries(const std::string& pattern) : handle_(FindFirstFileA(pattern.c_str(), &data_)) {}
 
-  bool Valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-  bool Next() { return FindNextFileA(handle_, &data_) != FALSE; }
+  bool Valid() const { return static_cast<bool>(handle_); }
+  bool Next() { return FindNextFileA(handle_.Get(), &data_) != FALSE; }
 
   bool IsFolder() const { return (data_.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
   bool IsDots() const {
@@ -37,7 +32,7 @@ public:
 
 private:
   WIN32_FIND_DATAA data_{};
-  HANDLE handle_;
+  FindHandle handle_;
 };
 
 std::string Upper(std::string text) {
@@ -56,7 +51,7 @@ std::string SearchSubfolders(const std::string& folder, Visit visit) {
       std::string hit = visit(folder + "\\" + entries.Name());
       if (!hit.empty()) return hit;
     }
-    PumpMessages();
+    PumpWaitingMessages();
   } while (entries.Next());
   return {};
 }
@@ -146,7 +141,7 @@ bool DeleteFolderTree(const std::string& folder, bool clearAttributes) {
             DeleteFolderTree(sub, clearAttributes);
         }
         // Keep the windows alive, but no pause: a large tree must not take minutes.
-        PumpMessages();
+        PumpWaitingMessages();
       } while (entries.Next());
     }
   }

@@ -1,7 +1,7 @@
 // The agent log's path rule and line format.
 #include <cstdio>
 
-#include "package/AgentLog.h"
+#include "package/AgentLogCore.h"
 
 namespace vk {
 
@@ -28,10 +28,6 @@ std::string AgentLogLineText(const AgentLogTime& time, uint32_t threadId, std::s
   line.append(indent).append(message).append("\r\n");
   return line;
 }
-
-}  // namespace vk
-
-namespace vk {
 
 int NextActivityPosition(int current) { return current >= 5 ? 0 : current + 1; }
 

@@ -1,4 +1,4 @@
-#include "system/FilesRules.h"
+#include "system/FilesCore.h"
 
 namespace vk {
 
@@ -46,6 +46,21 @@ std::string SelfDeleteBatchText(std::string_view exe, std::string_view folder, s
   if (removeFolder) text += "RD " + Quoted(folder) + "\r\n";
   text += "DEL " + Quoted(batch) + "\r\n";
   return text;
+}
+
+std::string OtherFolderName(std::string_view base, int k) {
+  std::string name(base);
+  if (k > 0) name += "_" + std::to_string(k);
+  return name;
+}
+
+std::string MakeFreshFolder(std::string_view base, FreshFolderOps& ops, int names) {
+  for (int k = 0; k < names; ++k) {
+    std::string name = OtherFolderName(base, k);
+    ops.RemoveAtName(name);
+    if (ops.CreateNew(name)) return name;
+  }
+  return {};
 }
 
 }  // namespace vk
