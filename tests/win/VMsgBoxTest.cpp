@@ -112,6 +112,14 @@ TEST(VMsgBox, StandardModeShowsTheCaptionAsABoldLineAndTheButtons) {
 }
 
 TEST(VMsgBox, KeysClicksAndTheTimeOutChooseButtons) {
+  // A key that moves the focus, then Enter on the button it moved to.
+  auto keyThenEnter = [](WPARAM key) {
+    return [key](HWND box) {
+      PostKey(box, WM_KEYDOWN, key);
+      Look(box);
+      PostKey(box, WM_KEYDOWN, VK_RETURN);
+    };
+  };
   struct Case {
     const char* what;
     UINT flags;
@@ -123,20 +131,9 @@ TEST(VMsgBox, KeysClicksAndTheTimeOutChooseButtons) {
       {"letter y", MB_YESNO | MB_DEFBUTTON2, 0, [](HWND b) { PostKey(b, WM_KEYDOWN, 'Y'); }, IDYES},
       {"Enter on the default", MB_YESNOCANCEL | MB_DEFBUTTON3, 0, [](HWND b) { PostKey(b, WM_KEYDOWN, VK_RETURN); },
        IDCANCEL},
-      {"Right, Enter", MB_OKCANCEL, 0,
-       [](HWND b) {
-         PostKey(b, WM_KEYDOWN, VK_RIGHT);
-         Look(b);
-         PostKey(b, WM_KEYDOWN, VK_RETURN);
-       },
-       IDCANCEL},
-      {"Left wraps", MB_ABORTRETRYIGNORE, 0,
-       [](HWND b) {
-         PostKey(b, WM_KEYDOWN, VK_LEFT);
-         Look(b);
-         PostKey(b, WM_KEYDOWN, VK_RETURN);
-       },
-       IDIGNORE},
+      {"Right, Enter", MB_OKCANCEL, 0, keyThenEnter(VK_RIGHT), IDCANCEL},
+      {"Left wraps", MB_ABORTRETRYIGNORE, 0, keyThenEnter(VK_LEFT), IDIGNORE},
+      {"Tab", MB_YESNOCANCEL, 0, keyThenEnter(VK_TAB), IDNO},
       {"click", MB_RETRYCANCEL, 0, [](HWND b) { PostMessageA(GetDlgItem(b, IDRETRY), BM_CLICK, 0, 0); }, IDRETRY},
       {"time-out", MB_OKCANCEL | MB_DEFBUTTON2, 200, [](HWND) {}, IDOK},
       {"time-out without buttons", 6, 200, [](HWND) {}, 0},
