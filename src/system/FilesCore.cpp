@@ -60,6 +60,12 @@ std::string SelfDeleteBatchText(std::string_view exe, std::string_view folder, s
   return text;
 }
 
+std::string SelfDeleteBatchName(uint64_t tag) {
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%llX", static_cast<unsigned long long>(tag));
+  return "_DEL_ME_" + std::string(hex) + ".BAT";
+}
+
 std::string OtherFolderName(std::string_view base, int k) {
   std::string name(base);
   if (k > 0) name += "_" + std::to_string(k);
@@ -73,12 +79,6 @@ std::string MakeFreshFolder(std::string_view base, FreshFolderOps& ops, int name
     if (ops.CreateNew(name)) return name;
   }
   return {};
-}
-
-std::string SelfDeleteBatchName(uint64_t tag) {
-  char hex[17];
-  std::snprintf(hex, sizeof hex, "%llX", static_cast<unsigned long long>(tag));
-  return "_DEL_ME_" + std::string(hex) + ".BAT";
 }
 
 }  // namespace vk

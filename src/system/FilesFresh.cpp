@@ -79,14 +79,11 @@ public:
     if (!clearName_) return;
     const DWORD attributes = GetFileAttributesA(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return;
-    const bool folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-      // A link goes as a link: what it points to is not ours.
-      folder ? RemoveDirectoryA(path.c_str()) : DeleteFileA(path.c_str());
-    } else if (folder) {
-      DeleteFolderTree(path, true);
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+      DeleteFolderTree(path, true);  // a link goes as a link, never what it points to
     } else {
-      SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+      // Attributes set through a link would land on what it points to.
+      if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
       DeleteFileA(path.c_str());
     }
   }
