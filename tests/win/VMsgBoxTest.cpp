@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <richedit.h>
 
+#include <atomic>
 #include <functional>
 #include <future>
 #include <string>
@@ -67,19 +68,50 @@ SeenBox Look(HWND box) {
   return seen;
 }
 
+// The first top-level window of the class that the thread owns; other test
+// programs run beside this one and show boxes of their own.
+struct WindowSearch {
+  const char* className;
+  HWND found;
+};
+BOOL CALLBACK MatchClass(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<WindowSearch*>(data);
+  char name[64] = {};
+  GetClassNameA(window, name, sizeof name);
+  if (std::string(name) != search->className) return TRUE;
+  search->found = window;
+  return FALSE;
+}
+HWND ThreadWindow(DWORD threadId, const char* className) {
+  WindowSearch search{className, nullptr};
+  EnumThreadWindows(threadId, MatchClass, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 // A box on its own thread.
 class BoxRun {
 public:
-  explicit BoxRun(std::function<int()> show) : result_(std::async(std::launch::async, std::move(show))) {}
-  HWND Find() {
-    HWND box = nullptr;
-    test::WaitUntil([&] { return (box = FindWindowA("VMsgBox", nullptr)) != nullptr; }, 10000);
-    return box;
+  explicit BoxRun(std::function<int()> show)
+      : result_(std::async(std::launch::async, [this, show = std::move(show)] {
+          threadId_ = GetCurrentThreadId();
+          return show();
+        })) {}
+  // A box that a failed test left open is closed, so that the thread ends.
+  ~BoxRun() {
+    while (result_.valid() && result_.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+      if (HWND box = ThreadWindow(threadId_, "VMsgBox")) PostMessageA(box, WM_CLOSE, 0, 0);
+    }
+  }
+  HWND Find(const char* className = "VMsgBox") {
+    HWND found = nullptr;
+    test::WaitUntil([&] { return threadId_ != 0 && (found = ThreadWindow(threadId_, className)) != nullptr; }, 10000);
+    return found;
   }
   // The result, once the box has gone (-100 when it does not go).
   int Result() { return result_.wait_for(std::chrono::seconds(10)) == std::future_status::ready ? result_.get() : -100; }
 
 private:
+  std::atomic<DWORD> threadId_{0};
   std::future<int> result_;
 };
 
@@ -108,7 +140,7 @@ TEST(VMsgBox, StandardModeShowsTheCaptionAsABoldLineAndTheButtons) {
   EXPECT_EQ(seen.textExStyle & WS_EX_RTLREADING, 0u);
   PostKey(seen.box, WM_KEYDOWN, VK_ESCAPE);
   EXPECT_EQ(run.Result(), 0);
-  EXPECT_EQ(FindWindowA("VMsgBox", nullptr), nullptr);
+  EXPECT_FALSE(IsWindow(seen.box));
 }
 
 TEST(VMsgBox, KeysClicksAndTheTimeOutChooseButtons) {
@@ -205,7 +237,7 @@ TEST(VMsgBox, TheActiveWindowIsDisabledWhileTheBoxIsOpen) {
     return result * 10 + (IsWindowEnabled(owner.Handle()) ? 1 : 0);
   });
   HWND box = run.Find();
-  HWND owner = FindWindowA("VkBoxOwner", nullptr);
+  HWND owner = run.Find("VkBoxOwner");
   ASSERT_NE(owner, nullptr);
   Look(box);
   EXPECT_FALSE(IsWindowEnabled(owner));
@@ -221,7 +253,7 @@ TEST(VMsgBox, AHiddenRunShowsNothingAndAnswersTheDefault) {
   EXPECT_TRUE(MsgBoxConfirm(kMsgBoxStandard, "Go on?"));  // Yes is its default
   EXPECT_TRUE(MsgBoxOkCancel(kMsgBoxStandard, "Disk?"));
   SetMsgBoxHidden(false);
-  EXPECT_EQ(FindWindowA("VMsgBox", nullptr), nullptr);
+  EXPECT_EQ(ThreadWindow(GetCurrentThreadId(), "VMsgBox"), nullptr);
   EXPECT_NE(log.Text().find("Attention: Space low - Result=7"), std::string::npos) << log.Text();
 }
 
