@@ -26,6 +26,10 @@ set(VK_PORTABLE_SOURCES
   src/system/ProcessData.cpp
   src/system/ProcessAnalizer.cpp
   src/system/ExecPipeCommand.cpp
+  src/package/CommonRules.cpp
+  src/package/ShellDirRules.cpp
+  src/package/RunTimeDirRules.cpp
+  src/package/ErrorFront.cpp
 )
 
 # The one platform seam of the core: a binary file and file-system queries.
@@ -51,6 +55,9 @@ set(VK_WIN32_SOURCES
   src/system/Process.cpp
   src/system/ExecPipe.cpp
   src/system/ProcessViewer.cpp
+  src/package/Common.cpp
+  src/package/ShellDir.cpp
+  src/package/RunTimeDir.cpp
 )
 
 set(VK_LAUNCHER_SOURCES

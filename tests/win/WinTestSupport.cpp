@@ -316,4 +316,28 @@ ClassWindow::~ClassWindow() {
   UnregisterClassA(className_.c_str(), GetModuleHandleA(nullptr));
 }
 
+TestKey::TestKey(HKEY root, const std::string& subkey, REGSAM view) : root_(root), subkey_(subkey), view_(view) {
+  RegCreateKeyExA(root, subkey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | view, nullptr, &key_, nullptr);
+}
+
+TestKey::~TestKey() {
+  if (key_) RegCloseKey(key_);
+  RegDeleteKeyExA(root_, subkey_.c_str(), view_, 0);
+  // The parent made for the test goes too, once nothing else is in it.
+  std::string parent = subkey_.substr(0, subkey_.rfind('\\'));
+  HKEY key;
+  if (RegOpenKeyExA(root_, parent.c_str(), 0, KEY_READ | view_, &key) != ERROR_SUCCESS) return;
+  DWORD subkeys = 1, values = 1;
+  RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr, nullptr, nullptr,
+                   nullptr);
+  RegCloseKey(key);
+  if (subkeys == 0 && values == 0) RegDeleteKeyExA(root_, parent.c_str(), view_, 0);
+}
+
+void TestKey::Set(const char* name, DWORD type, const std::string& data) {
+  RegSetValueExA(key_, name, 0, type, reinterpret_cast<const BYTE*>(data.data()), static_cast<DWORD>(data.size()));
+}
+
+std::string TestSubkey() { return "Software\\Molbrent\\VorkitTest" + std::to_string(GetCurrentProcessId()); }
+
 }  // namespace vk::test
