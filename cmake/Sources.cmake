@@ -11,24 +11,24 @@ set(VK_PORTABLE_SOURCES
   src/system/UtilsText.cpp
   src/system/UtilsSwitches.cpp
   src/system/DosTime.cpp
-  src/system/VDebugStream.cpp
+  src/system/VDebugCore.cpp
   src/system/VWriteln.cpp
-  src/system/UtilsVersionText.cpp
-  src/package/AgentLogText.cpp
+  src/system/UtilsVersionCore.cpp
+  src/package/AgentLogCore.cpp
   src/launcher/RunMode.cpp
   src/system/UtilsRegPath.cpp
-  src/system/UtilsWinNames.cpp
-  src/package/LangRes0Text.cpp
+  src/system/UtilsWindowsVersionTable.cpp
+  src/package/LangRes0Core.cpp
   src/system/FilesPath.cpp
   src/system/FilesText.cpp
-  src/system/FilesRules.cpp
-  src/system/ProcessViewerRules.cpp
+  src/system/FilesCore.cpp
+  src/system/ProcessViewerCore.cpp
   src/system/ProcessData.cpp
-  src/system/ProcessAnalizer.cpp
-  src/system/ExecPipeCommand.cpp
-  src/package/CommonRules.cpp
-  src/package/ShellDirRules.cpp
-  src/package/RunTimeDirRules.cpp
+  src/system/ProcessMainWindow.cpp
+  src/system/ExecPipeCore.cpp
+  src/package/CommonCore.cpp
+  src/package/ShellDirCore.cpp
+  src/package/RunTimeDirCore.cpp
   src/package/ErrorFront.cpp
 )
 
@@ -55,6 +55,8 @@ set(VK_WIN32_SOURCES
   src/system/Process.cpp
   src/system/ExecPipe.cpp
   src/system/ProcessViewer.cpp
+  src/system/WorkFolder.cpp
+  src/system/MessagePump.cpp
   src/package/Common.cpp
   src/package/ShellDir.cpp
   src/package/RunTimeDir.cpp

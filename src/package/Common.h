@@ -1,4 +1,4 @@
-// Path macros on this system (unit Common): the expansion of CommonRules.h
+// Path macros on this system (unit Common): the expansion of CommonCore.h
 // with the values of the running system, the product's installation folders,
 // and the settings a hosting program may make. The auto-update agent sets the
 // installation folders, then expands the product's configured path.
@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "package/CommonRules.h"
+#include "package/CommonCore.h"
 
 namespace vk {
 

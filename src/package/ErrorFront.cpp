@@ -1,6 +1,6 @@
 #include "package/ErrorFront.h"
 
-#include "system/VDebugStream.h"
+#include "system/VDebugCore.h"
 
 namespace vk {
 

@@ -1,12 +1,12 @@
 // Run-time directories from the system (unit RunTimeDir): eight slots,
-// numbered 1 to 8, each resolved from its descriptor (see RunTimeDirRules.h)
+// numbered 1 to 8, each resolved from its descriptor (see RunTimeDirCore.h)
 // on first use and then remembered for the process. In the launcher no
 // descriptor is set, so every slot is empty text.
 #pragma once
 #include <string>
 #include <string_view>
 
-#include "package/RunTimeDirRules.h"
+#include "package/RunTimeDirCore.h"
 
 namespace vk {
 

@@ -4,6 +4,7 @@
 
 #include "system/Files.h"
 #include "system/UtilsSysInfo.h"
+#include "system/Win64.h"
 
 namespace vk {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "FuzzCheck.h"
-#include "package/CommonRules.h"
+#include "package/CommonCore.h"
 
 namespace {
 

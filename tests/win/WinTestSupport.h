@@ -14,7 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "system/VDebugStream.h"
+#include "system/VDebugCore.h"
+#include "system/WinOwners.h"
 
 namespace vk::test {
 
@@ -172,13 +173,13 @@ public:
   TestKey(const TestKey&) = delete;
   TestKey& operator=(const TestKey&) = delete;
   void Set(const char* name, DWORD type, const std::string& data);
-  bool ok() const { return key_ != nullptr; }
+  bool ok() const { return static_cast<bool>(key_); }
 
 private:
   HKEY root_;
   std::string subkey_;
   REGSAM view_;
-  HKEY key_ = nullptr;
+  RegistryKey key_;
 };
 // A subkey of this test process: "Software\Molbrent\VorkitTest" + process id.
 std::string TestSubkey();

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "package/RunTimeDirRules.h"
+#include "package/RunTimeDirCore.h"
 #include "package/VSUB.h"
 
 namespace vk {
@@ -45,7 +45,7 @@ std::string Descriptor(std::initializer_list<std::pair<int, const char*>> items)
   return list;
 }
 
-TEST(RunTimeDirRules, LooksInOrderUntilAFolderIsFound) {
+TEST(RunTimeDirCore, LooksInOrderUntilAFolderIsFound) {
   const std::string all = Descriptor({{0, "1"},
                                       {1, "app.exe"},
                                       {2, "1"},
@@ -103,7 +103,7 @@ TEST(RunTimeDirRules, LooksInOrderUntilAFolderIsFound) {
   }
 }
 
-TEST(RunTimeDirRules, NotFoundNamesWhatWasLookedForFirst) {
+TEST(RunTimeDirCore, NotFoundNamesWhatWasLookedForFirst) {
   struct Case {
     std::string descriptor;
     const char* name;
@@ -129,7 +129,7 @@ TEST(RunTimeDirRules, NotFoundNamesWhatWasLookedForFirst) {
   }
 }
 
-TEST(RunTimeDirRules, RegistryViews) {
+TEST(RunTimeDirCore, RegistryViews) {
   struct Case {
     int view;
     bool defaultIs64;
@@ -152,7 +152,7 @@ TEST(RunTimeDirRules, RegistryViews) {
   }
 }
 
-TEST(RunTimeDirRules, RegistryDirTakesTheNamedValueAndAFilesFolder) {
+TEST(RunTimeDirCore, RegistryDirTakesTheNamedValueAndAFilesFolder) {
   const std::map<std::string, std::string> registry = {
       {"HKLM\\K|", "C:\\Default"},       {"HKLM\\K\\Empty|", ""},           {"HKLM\\K|Empty", "C:\\Named"},
       {"HKLM\\F|", "C:\\Prog\\app.exe"}, {"HKLM\\G|", "C:\\Gone\\app.exe"},

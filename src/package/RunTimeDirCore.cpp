@@ -1,4 +1,4 @@
-#include "package/RunTimeDirRules.h"
+#include "package/RunTimeDirCore.h"
 
 #include "package/VSUB.h"
 #include "system/FilesPath.h"

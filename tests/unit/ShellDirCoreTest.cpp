@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-#include "package/ShellDirRules.h"
+#include "package/ShellDirCore.h"
 
 namespace vk {
 namespace {
@@ -38,7 +38,7 @@ FakeShell ModernSystem() {
   return s;
 }
 
-TEST(ShellDirRules, TheShellsAnswersAndTheirParents) {
+TEST(ShellDirCore, TheShellsAnswersAndTheirParents) {
   FakeShell s = ModernSystem();
   struct Case {
     ShellFolder which;
@@ -65,7 +65,7 @@ TEST(ShellDirRules, TheShellsAnswersAndTheirParents) {
   }
 }
 
-TEST(ShellDirRules, WithoutTheShellTheProfileAndWindowsNames) {
+TEST(ShellDirCore, WithoutTheShellTheProfileAndWindowsNames) {
   // No shell answers at all; with and without a "Profiles" folder of the owner.
   for (bool profiles : {true, false}) {
     FakeShell s;
@@ -98,7 +98,7 @@ TEST(ShellDirRules, WithoutTheShellTheProfileAndWindowsNames) {
   }
 }
 
-TEST(ShellDirRules, AnAnswerThatDoesNotExistGivesWayToTheFallback) {
+TEST(ShellDirCore, AnAnswerThatDoesNotExistGivesWayToTheFallback) {
   FakeShell s = ModernSystem();
   s.folders.erase("C:\\Users\\Ann\\AppData\\Roaming");
   s.folders.erase("C:\\Users\\Ann\\Desktop");

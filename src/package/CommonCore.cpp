@@ -1,4 +1,4 @@
-#include "package/CommonRules.h"
+#include "package/CommonCore.h"
 
 #include <cmath>
 #include <cstdio>

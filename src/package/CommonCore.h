@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "package/ShellDirRules.h"
+#include "package/ShellDirCore.h"
 
 namespace vk {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "package/CommonRules.h"
+#include "package/CommonCore.h"
 #include "system/UtilsText.h"
 
 namespace vk {

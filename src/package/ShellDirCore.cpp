@@ -1,4 +1,4 @@
-#include "package/ShellDirRules.h"
+#include "package/ShellDirCore.h"
 
 #include "system/FilesPath.h"
 
