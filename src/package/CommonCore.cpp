@@ -190,7 +190,7 @@ public:
         {"<ProgramVersion>", "ProgramVersion"},
         {"<SelectedLanguage>", "SelectedLanguage"},
     };
-    for (const auto& [macro, name] : kHostMacros) Plain(text, macro, [&] { return Host(name); });
+    for (const auto& host : kHostMacros) Plain(text, host.first, [&] { return Host(host.second); });
   }
 
   // The folder macros; true when the text changed.
@@ -227,9 +227,9 @@ public:
         {"WinSys", [&] { return Value(MacroValue::SystemDir); }},
         {"Origin", [&] { return Value(MacroValue::OriginDir); }},
     };
-    for (const auto& [name, folder] : kDrives) {
-      changed |= Plain(text, std::string("<") + name + "Drive>", [&] { return folder().substr(0, 3); });
-      changed |= Plain(text, std::string("<") + name + "Disk>", [&] { return folder().substr(0, 2); });
+    for (const auto& drive : kDrives) {
+      changed |= Plain(text, std::string("<") + drive.first + "Drive>", [&] { return drive.second().substr(0, 3); });
+      changed |= Plain(text, std::string("<") + drive.first + "Disk>", [&] { return drive.second().substr(0, 2); });
     }
 
     static constexpr std::pair<const char*, MacroValue> kFolders[] = {
@@ -241,7 +241,7 @@ public:
         {"<OriginDir>", MacroValue::OriginDir},
         {"<TempDir>", MacroValue::TempDir},
     };
-    for (const auto& [macro, which] : kFolders) changed |= Folder(text, macro, [&] { return Value(which); });
+    for (const auto& folder : kFolders) changed |= Folder(text, folder.first, [&] { return Value(folder.second); });
     changed |= ServiceDir(text);
 
     static constexpr const char* kShellMacros[kShellFolderCount] = {
