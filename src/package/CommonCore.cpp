@@ -207,7 +207,8 @@ public:
     changed |= Folder(text, "<Windows Directory>", [&] { return Value(MacroValue::WindowsDir); });
     changed |= Folder(text, "<System Directory>", [&] { return Value(MacroValue::SystemDir); });
     changed |= Folder(text, "<System16 Directory>", [&] { return Value(MacroValue::System16Dir); });
-    // The old names of the installation folders give way to the new ones.
+    // A text that names one of the folders above drops the installation-folder
+    // macros; "<AbsoluteDir>" goes in any case.
     if (changed) {
       for (const char* macro : {"<InstallDir>", "<InstallCommonDir>", "<InstallAuxDir>"}) text.Replace(macro, "");
     }
