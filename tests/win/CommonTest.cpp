@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "SysProbe.h"
 #include "WinTestSupport.h"
 #include "package/Common.h"
 #include "package/ShellDir.h"
@@ -119,6 +120,19 @@ TEST(Common, InstallFoldersAndDotsForTheAgent) {
             "|" + (folder / "x") + "|" + (folder / "aux") + "|");
   EXPECT_EQ(ExpandMacros("<InstallDrive>", "\\", true, true, true), folder.Path().substr(0, 3));
   SetInstallDirs("", "", "");
+}
+
+TEST(Common, OriginFromTheSwitchElseOurOwnPath) {
+  TempFolder folder("origin");
+  const std::string probe = folder / "setup.exe";
+  ASSERT_TRUE(CopyFileA(test::ProbeProgram().c_str(), probe.c_str(), TRUE));
+  test::ProbeReport own = test::RunProbe(probe, "origin");
+  EXPECT_TRUE(test::SamePath(own["exe"], probe));
+  EXPECT_TRUE(test::SamePath(own["dir"], folder.Path()));
+  test::ProbeReport given = test::RunProbe(probe, "origin \"/OriginExe=D:\\Media Disk\\Setup.exe\"");
+  EXPECT_EQ(given["exe"], "D:\\Media Disk\\Setup.exe");
+  EXPECT_EQ(given["dir"], "D:\\Media Disk");
+  EXPECT_EQ(given["macros"], "D:\\Media Disk\\x D:\\ D:");
 }
 
 TEST(Common, DatesFromTheSystemsClockAndNames) {
