@@ -82,6 +82,7 @@ TEST(ExpandMacros, FolderMacrosFollowTheSuffixRule) {
       {"|<InstallDir>|<TempDir>|", "|C:\\Prog|C:\\Temp|"},
       {",<InstallDir>,<TempDir>\\a,", ",C:\\Prog,C:\\Temp\\a,"},
       {"a<InstallDir>a", "aC:\\Prog\\a"},                          // a letter is no list separator
+      {"|<InstallDir>|x", "|C:\\Prog\\|x"},                        // not a list: it does not end with "|"
       {"<InstallDir>\\a <InstallDir>", "C:\\Prog\\a C:\\Prog\\"},  // the first occurrence decides
       {"<Application Folder>\\a <InstallDir>b", "C:\\Prog\\a b"},
       {"<AbsoluteDir>D:\\x", "D:\\x"},
