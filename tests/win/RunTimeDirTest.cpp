@@ -119,5 +119,18 @@ TEST(RunTimeDir, NotFoundIsToldOnceAndRemembered) {
   EXPECT_EQ(RunTimeDir(9), "");
 }
 
+// Searches pump window messages, so a handler may ask for the same slot
+// while it is being resolved: it gets no second resolution.
+TEST(RunTimeDir, ACallDuringItsOwnResolutionFindsTheSlotTaken) {
+  static std::vector<std::string> inner;
+  inner.clear();
+  SetRunTimeDirHooks([] { inner.push_back(RunTimeDir(6)); }, nullptr);
+  SetRunTimeDirDescriptor(6, Descriptor({{8, "1"}, {9, "C:\\vk_nowhere_folder"}, {10, "1"}, {19, "1"}, {12, "1"},
+                                         {13, "D:\\Fixed"}}));
+  EXPECT_EQ(RunTimeDir(6), "D:\\Fixed");
+  EXPECT_EQ(inner, std::vector<std::string>{""});
+  SetRunTimeDirHooks(nullptr, nullptr);
+}
+
 }  // namespace
 }  // namespace vk
