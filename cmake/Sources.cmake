@@ -16,6 +16,7 @@ set(VK_PORTABLE_SOURCES
   src/system/UtilsVersionCore.cpp
   src/package/AgentLogCore.cpp
   src/launcher/RunMode.cpp
+  src/launcher/StubGlobCore.cpp
   src/system/UtilsRegPath.cpp
   src/system/UtilsWindowsVersionTable.cpp
   src/package/LangRes0Core.cpp
@@ -42,6 +43,8 @@ set(VK_WIN32_SOURCES
   src/system/UtilsVersion.cpp
   src/package/AgentLog.cpp
   src/launcher/StubGlob.cpp
+  src/launcher/StubGlobWorkDir.cpp
+  src/launcher/StubGlobSettings.cpp
   src/launcher/StubWin.cpp
   src/system/UtilsIni.cpp
   src/system/UtilsRegistry.cpp
@@ -56,6 +59,7 @@ set(VK_WIN32_SOURCES
   src/system/ExecPipe.cpp
   src/system/ProcessViewer.cpp
   src/system/WorkFolder.cpp
+  src/system/FilesFresh.cpp
   src/system/MessagePump.cpp
   src/package/Common.cpp
   src/package/ShellDir.cpp
