@@ -21,6 +21,7 @@ set(VK_PORTABLE_SOURCES
   src/package/LangRes0Text.cpp
   src/system/FilesPath.cpp
   src/system/FilesText.cpp
+  src/system/CodePage.cpp
   src/system/FilesRules.cpp
   src/system/ProcessViewerRules.cpp
   src/system/ProcessData.cpp

@@ -491,7 +491,11 @@ bool PackageWriter::AddFileFromPath(std::string_view name, uint32_t dosTime, con
   int64_t size = file.IsOpen() ? file.Size() : -1;
   if (size < 0) return Fail("cannot read " + path);
   FileSource source(file);
-  if (AddFileFrom(name, dosTime, source, static_cast<uint64_t>(size), compression, level, compressed)) return true;
+  if (AddFileFrom(name, dosTime, source, static_cast<uint64_t>(size), compression, level, compressed)) {
+    char more = 0;
+    if (file.Read(&more, 1) == 0) return true;
+    return Fail(path + " grew while it was packed (did it change?)");
+  }
   if (error_.rfind("cannot read the data of ", 0) == 0) error_ = "cannot read " + path + " (did it change?)";
   return false;
 }
@@ -555,6 +559,7 @@ bool PackageWriter::AddFileFrom(std::string_view name, uint32_t dosTime, ByteSou
   }
 
   if (compressed) *compressed = anyCompressed;
+  bytesOfLastFile_ = size;
   extractedSizes_[std::string(name.substr(0, name.find('*')))] += size;
   return true;
 }

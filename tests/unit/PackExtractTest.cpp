@@ -111,7 +111,7 @@ TEST(PackExtract, EveryLayoutComesBack) {
     SCOPED_TRACE(c.what);
     Source src;
     std::vector<BuiltEntry> built;
-    std::vector<std::string> files;
+    BuildReport report;
     std::string error;
     BuildRequest request{src.dir.Path("stub.exe"), src.dir.Path("files"), src.dir.Path("setup.exe")};
     request.diskSize = c.diskSize;
@@ -119,8 +119,8 @@ TEST(PackExtract, EveryLayoutComesBack) {
     request.entrySize = c.entrySize;
     PackSettings settings;
     settings.level = 6;
-    ASSERT_TRUE(BuildSetup(request, settings, built, files, error)) << error;
-    EXPECT_EQ(files.size() > 1, c.diskSize > 0);
+    ASSERT_TRUE(BuildSetup(request, settings, built, report, error)) << error;
+    EXPECT_EQ(report.files.size() > 1, c.diskSize > 0);
 
     Source::Result run = src.Extract(src.dir.Path(c.start), src.dir.Path("out"));
     EXPECT_EQ(run.code, 0) << run.err;
@@ -209,7 +209,7 @@ TEST(PackExtract, BuildRefusesNamesTheLauncherRefuses) {
   std::string error;
   EXPECT_FALSE(BuildSetup({src.dir.Path("stub.exe"), src.dir.Path("files"), src.dir.Path("x.exe")}, PackSettings{},
                           built, error));
-  EXPECT_NE(error.find("sub\\nul.txt"), std::string::npos) << error;
+  EXPECT_NE(error.find("sub/nul.txt"), std::string::npos) << error;
 }
 #endif
 

@@ -117,7 +117,7 @@ TEST(PackSettings, LanguageFile) {
   std::vector<LanguageSection> sections;
   std::string error;
   ASSERT_TRUE(ParseLanguageText("[English]\r\ns0 = My Setup\r\nAttention=\"  spaced  \"\r\n\r\n[ German ]\r\ns0=Setup\r\n",
-                                sections, error))
+                                kDefaultCodePage, sections, error))
       << error;
   ASSERT_EQ(sections.size(), 2u);
   EXPECT_EQ(sections[0].name, "English");
@@ -128,7 +128,7 @@ TEST(PackSettings, LanguageFile) {
   const char* refused[] = {"s0=x\n", "[English]\ns0=a\x01" "b\n", "[English]\nnovalue\n"};
   for (const char* text : refused) {
     sections.clear();
-    EXPECT_FALSE(ParseLanguageText(text, sections, error)) << text;
+    EXPECT_FALSE(ParseLanguageText(text, kDefaultCodePage, sections, error)) << text;
   }
 }
 

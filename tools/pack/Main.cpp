@@ -12,6 +12,7 @@
 #include "PackExtract.h"
 #include "PackList.h"
 #include "PackSettings.h"
+#include "package/UnPack.h"
 
 namespace {
 
@@ -25,12 +26,21 @@ const char* const kUsage = R"(vorkit-pack: builds and reads Vorkit setup package
 
 Usage:
   vorkit-pack build --stub LAUNCHER.exe --out SETUP.exe [--files DIR] [--settings FILE]
-                    [--disk-size SIZE | --cd-size SIZE] [--entry-size SIZE]
+                    [--disk-size SIZE | --cd-size SIZE] [--entry-size SIZE] [--follow-links]
       Copies the launcher to SETUP.exe and appends a package: the language
       block, the update list, the download list (when the settings have a
       [Download] section), every file of DIR and its subfolders (the engine
       with the run marker), and the trailer. Files are read in pieces, so
-      files of any size pack in little memory.
+      files of any size pack in little memory. The set is written beside
+      SETUP.exe and moved into place when complete: a failed build changes
+      no file. Later disks that an earlier build of the set left are
+      removed. SETUP.exe must not be the launcher, a folder or a device.
+      A link to a file is packed as a file of the link's name holding what
+      it leads to. Links to folders are left out (--follow-links: packed as
+      folders, loops left out), as are broken links, what is not a regular
+      file, and SETUP.exe and its disks when they lie in DIR; each is named.
+      Names must be files Windows can make: two names that are one file
+      there (a.txt and A.txt) are refused.
       --disk-size SIZE   a disk set: SETUP.exe (the launcher, its strings and
                          the first files), then SETUP.exe.002, .003, ... each
                          at most SIZE bytes; a file that does not fit the rest
@@ -52,10 +62,12 @@ Usage:
       also writes the launcher's agent copy as NAME. A missing disk is named
       and ends the extraction; a damaged package, corrupt data and files that
       cannot be written are reported; all of these give exit code 1.
-  vorkit-pack list [--json] PACKAGE
+  vorkit-pack list [--json] [--code-page N] PACKAGE
       Prints the trailer, the language block section by section, the list
       items, the plain tokens and the file entries (name, DOS time, payload
-      size, compression). --json prints the same as one JSON object.
+      size, compression). --json prints the same as one JSON object. Names
+      and texts are shown decoded from code page N (default 1252; language
+      sections from the code page of their Charset).
   vorkit-pack --help
 
 Exit code 0 on success, 1 on a failure (a message on stderr), 2 on bad usage.
@@ -114,8 +126,12 @@ bool TakeSize(const std::string& option, const std::string& text, int64_t& bytes
 int Build(const std::vector<std::string>& args) {
   BuildRequest request;
   std::string settingsPath, diskSize, cdSize, entrySize, error;
-  std::vector<std::string> positional;
-  if (!TakeOptions(args, {{"--stub", &request.stubPath}, {"--files", &request.filesDir}, {"--settings", &settingsPath},
+  std::vector<std::string> positional, rest;
+  for (const std::string& arg : args) {
+    if (arg == "--follow-links") request.followLinks = true;
+    else rest.push_back(arg);
+  }
+  if (!TakeOptions(rest, {{"--stub", &request.stubPath}, {"--files", &request.filesDir}, {"--settings", &settingsPath},
                           {"--out", &request.outPath}, {"--disk-size", &diskSize}, {"--cd-size", &cdSize},
                           {"--entry-size", &entrySize}},
                    positional, error))
@@ -133,11 +149,11 @@ int Build(const std::vector<std::string>& args) {
   PackSettings settings;
   if (!settingsPath.empty() && !LoadPackSettings(settingsPath, settings, error)) return Fail(error);
   std::vector<BuiltEntry> built;
-  std::vector<std::string> files;
-  if (!BuildSetup(request, settings, built, files, error)) {
-    std::remove(request.outPath.c_str());
-    return Fail(error);
-  }
+  BuildReport report;
+  bool ok = BuildSetup(request, settings, built, report, error);
+  for (const LeftOut& left : report.leftOut)
+    std::fprintf(stderr, "vorkit-pack: left out %s: %s\n", Printable(left.shown).c_str(), left.reason.c_str());
+  if (!ok) return Fail(error);
   for (const BuiltEntry& entry : built) {
     std::printf("  %-6s %12llu  %s", entry.compressed ? "zlib" : "stored",
                 static_cast<unsigned long long>(entry.size), entry.name.c_str());
@@ -145,10 +161,11 @@ int Build(const std::vector<std::string>& args) {
     std::printf("\n");
   }
   std::printf("%s: %zu files\n", request.outPath.c_str(), built.size());
-  if (files.size() > 1) {
-    for (const std::string& file : files)
+  if (report.files.size() > 1) {
+    for (const std::string& file : report.files)
       std::printf("  %12llu  %s\n", static_cast<unsigned long long>(FileSizeOf(file)), file.c_str());
   }
+  for (const std::string& file : report.removed) std::printf("removed %s (a disk of an earlier build)\n", file.c_str());
   return kExitOk;
 }
 
@@ -166,17 +183,27 @@ int ExtractCommand(const std::vector<std::string>& args) {
   if (positional.size() != 1 || request.targetDir.empty())
     return Fail("extract needs one PACKAGE and --to DIR (see --help)", kExitUsage);
   request.package = positional.front();
+  // The agent copy is a file in the target folder, named as an entry would be.
+  const std::string& agent = request.agentName;
+  if (!agent.empty() && (agent.find_first_of("\\/") != std::string::npos || !IsSafeEntryName(agent)))
+    return Fail("--agent takes a file name that Windows can make in the folder, not " + Printable(agent), kExitUsage);
   return RunExtract(request, stdout, stderr);
 }
 
 int List(const std::vector<std::string>& args) {
   bool json = false;
-  std::string error;
+  std::string error, codePage;
   std::vector<std::string> positional;
-  if (!TakeOptions(args, {}, positional, error, &json)) return Fail(error, kExitUsage);
+  if (!TakeOptions(args, {{"--code-page", &codePage}}, positional, error, &json)) return Fail(error, kExitUsage);
   if (positional.size() != 1) return Fail("list needs one PACKAGE (see --help)", kExitUsage);
 
   PackageListing listing(positional.front());
+  if (!codePage.empty()) {
+    bool digits = codePage.size() < 6 && codePage.find_first_not_of("0123456789") == std::string::npos;
+    listing.codePage = digits ? std::stoi(codePage) : 0;
+    if (!IsKnownCodePage(listing.codePage))
+      return Fail("--code-page takes 874 or 1250..1258, not " + codePage, kExitUsage);
+  }
   if (!ReadListing(listing, error)) return Fail(error);
   std::string text = json ? ListingJson(listing) : ListingText(listing);
   std::fwrite(text.data(), 1, text.size(), stdout);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "PackList.h"
 #include "package/PackX.h"
 #include "package/UnPack.h"
 #include "package/ZLibOpen.h"
@@ -82,7 +83,7 @@ public:
       if (end == std::string::npos) end = plain.size();
       line = plain.substr(start, end - start);
       if (line.find_first_not_of(" \t") != std::string::npos) {
-        std::fprintf(err_, "%s%s\n", indent, line.c_str());
+        std::fprintf(err_, "%s%s\n", indent, Printable(line).c_str());
         indent = "    ";
       }
       start = end + 1;
@@ -93,7 +94,7 @@ public:
     // The first failure is shown in full by ShowError.
     if (writeFailures_++ > 0) {
       EndBar();
-      std::fprintf(err_, "vorkit-pack: cannot write %s\n", target.c_str());
+      std::fprintf(err_, "vorkit-pack: cannot write %s\n", Printable(target).c_str());
     }
     failed_ = true;
   }
@@ -265,7 +266,7 @@ int RunExtract(const ExtractRequest& request, std::FILE* out, std::FILE* err) {
   }
   std::fprintf(out, "%s: %lld files, %lld bytes\n", target.c_str(), static_cast<long long>(files),
                static_cast<long long>(bytes));
-  if (!result.RunEntry.empty()) std::fprintf(out, "run entry: %s\n", result.RunEntry.c_str());
+  if (!result.RunEntry.empty()) std::fprintf(out, "run entry: %s\n", Printable(result.RunEntry).c_str());
   return kExitOk;
 }
 

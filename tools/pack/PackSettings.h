@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "package/PackXWriter.h"
+#include "system/CodePage.h"
 
 namespace vk {
 
@@ -15,7 +16,8 @@ struct PackSettings {
   std::vector<LanguageSection> languages; // empty: one English section without keys
   std::string engine = "Engine.exe";      // carries the run marker; empty: none
   bool engineGiven = false;               // a named engine must exist
-  std::string engineArgs;
+  std::string engineArgs;                 // as written (UTF-8)
+  int codePage = kDefaultCodePage;        // of names and ANSI texts in the package
   Compression compression = Compression::Auto;
   std::vector<std::string> storePatterns; // stored whatever compression says
   int level = 9;
@@ -34,8 +36,11 @@ extern const char* const kSettingsHelp;
 
 // Parses settings text. On failure, error reads "line N: what".
 bool ParsePackSettings(std::string_view text, PackSettings& settings, std::string& error);
-// A language file: "[Name]" lines open sections, "key=value" lines fill them.
-bool ParseLanguageText(std::string_view text, std::vector<LanguageSection>& sections, std::string& error);
+// A language file in UTF-8: "[Name]" lines open sections, "key=value" lines
+// fill them. Each section comes out in the code page of its Charset key (the
+// ANSI codePage for charset 0, 1 or none).
+bool ParseLanguageText(std::string_view text, int codePage, std::vector<LanguageSection>& sections,
+                       std::string& error);
 // Reads the settings file and the language file it names (relative to it).
 bool LoadPackSettings(const std::string& path, PackSettings& settings, std::string& error);
 
