@@ -104,6 +104,11 @@ TEST(PackSettings, RefusesWithTheLine) {
       {"[Package]\nLevel\n", "line 2: expected key=value"},
       {"[Package\n", "line 1: a section line must read [Name]"},
       {"[Package]\nCompression=lzma\n", "line 2: bad value for Compression: lzma"},
+      {"[Package]\nLevel=1\n; x\nlevel=2\n", "line 4: level in [Package] again (first on line 2)"},
+      {"[Flags]\n[Update]\n[flags]\n", "line 3: [flags] again (first on line 1)"},
+      {"[Package]\nEngineArgs=/a|b\n", "line 2: bad value for EngineArgs: /a|b"},
+      {"[Package]\nCodePage=932\n", "line 2: bad value for CodePage: 932"},
+      {"[Package] x\n", "line 1: a section line must read [Name]"},
   };
   for (const Case& c : cases) {
     PackSettings s;
@@ -112,6 +117,52 @@ TEST(PackSettings, RefusesWithTheLine) {
     EXPECT_EQ(error, c.error);
   }
 }
+
+// A ";" or "#" after a blank starts a comment; quotes keep one in a value.
+TEST(PackSettings, CommentsAfterValues) {
+  PackSettings s;
+  std::string error;
+  ASSERT_TRUE(ParsePackSettings("\xEF\xBB\xBF[Package] ; the package\n"
+                                "Store=*.zip;*.cab # both\n"
+                                "EngineArgs=\"/a ;b #c\"   ; quoted\n"
+                                "Engine=Setup#1.exe\n"
+                                "[Update]\nLocation=http://host/#top\t# a fragment stays\n",
+                                s, error))
+      << error;
+  EXPECT_EQ(s.storePatterns, (std::vector<std::string>{"*.zip", "*.cab"}));
+  EXPECT_EQ(s.engineArgs, "/a ;b #c");
+  EXPECT_EQ(s.engine, "Setup#1.exe");
+  EXPECT_EQ(s.update.location, "http://host/#top");
+}
+
+#ifdef VK_SOURCE_DIR
+// The example the README shows works as it stands.
+TEST(PackSettings, TheReadmeExampleWorks) {
+  std::string readme = test::ReadBytes(VK_SOURCE_DIR "/README.md");
+  size_t intro = readme.find("The settings file is INI text");
+  ASSERT_NE(intro, std::string::npos);
+  size_t start = readme.find("```ini\n", intro);
+  ASSERT_NE(start, std::string::npos);
+  start += 7;
+  std::string example = readme.substr(start, readme.find("```", start) - start);
+  PackSettings s;
+  std::string error;
+  ASSERT_TRUE(ParsePackSettings(example, s, error)) << error;
+  EXPECT_EQ(s.languagesFile, "lang.txt");
+  EXPECT_EQ(s.engine, "Engine.exe");
+  EXPECT_EQ(s.engineArgs, "/X=1");
+  EXPECT_EQ(s.compression, Compression::Auto);
+  EXPECT_EQ(s.storePatterns, (std::vector<std::string>{"*.zip", "*.cab"}));
+  EXPECT_EQ(s.level, 9);
+  EXPECT_TRUE(s.checksum);
+  EXPECT_FALSE(s.signedLayout);
+  EXPECT_EQ(s.codePage, 1252);
+  EXPECT_EQ(s.options, 0);
+  EXPECT_EQ(s.update.location, "http://");
+  EXPECT_TRUE(s.hasDownloadList);
+  EXPECT_EQ(s.download.location, "");
+}
+#endif
 
 TEST(PackSettings, LanguageFile) {
   std::vector<LanguageSection> sections;
@@ -129,6 +180,40 @@ TEST(PackSettings, LanguageFile) {
   for (const char* text : refused) {
     sections.clear();
     EXPECT_FALSE(ParseLanguageText(text, kDefaultCodePage, sections, error)) << text;
+  }
+}
+
+// Language files are UTF-8; each section is stored in its charset's code page.
+TEST(PackSettings, LanguageTextsInTheirCodePages) {
+  std::vector<LanguageSection> sections;
+  std::string error;
+  ASSERT_TRUE(ParseLanguageText("\xEF\xBB\xBF[German]\ns0=Schlie\u00DFen\n"
+                                "[Russian]\nCharset=204\ns0=\u041F\u0440\u0438\u0432\u0435\u0442\n"
+                                "[Polish]\nCharset=238\ns0=\u0141\u00F3d\u017A\n",
+                                1252, sections, error))
+      << error;
+  ASSERT_EQ(sections.size(), 3u);
+  EXPECT_EQ(sections[0].values[0].second, "Schlie\xDF" "en");
+  EXPECT_EQ(sections[1].values[1].second, "\xCF\xF0\xE8\xE2\xE5\xF2");
+  EXPECT_EQ(sections[2].values[1].second, "\xA3\xF3" "d\x9F");
+
+  struct Case {
+    const char* text;
+    int codePage;
+    const char* error;
+  } cases[] = {
+      {"[English]\n\ns0=\u0141\u00F3d\u017A\n", 1252, "line 3: code page 1252 of [English] cannot hold \"\u0141\""},
+      {"[English]\ns0=ok\n[Polish]\ns0=\u0141\n", 1250, ""},
+      {"[Japanese]\nCharset=128\ns0=\u00E9\n", 1252, "line 3: [Japanese] has Charset=128, a code page the packer"},
+      {"[English]\ns0=caf\xE9\n", 1252, "line 2: the text is not UTF-8"},
+      {"[English]\ns0=a\nS0=b\n", 1252, "line 3: S0 in [English] again (first on line 2)"},
+      {"[English]\n[german]\n[ENGLISH]\n", 1252, "line 3: [ENGLISH] again (first on line 1)"},
+  };
+  for (const Case& c : cases) {
+    sections.clear();
+    error.clear();
+    EXPECT_EQ(ParseLanguageText(c.text, c.codePage, sections, error), !*c.error) << c.text;
+    EXPECT_EQ(error.substr(0, std::string(c.error).size()), c.error) << c.text;
   }
 }
 

@@ -275,10 +275,12 @@ bool CheckTarget(const std::string& path, const std::string& stubPath, std::stri
   std::error_code ec;
   fs::file_status status = fs::status(path, ec);
   if (!fs::exists(status)) return true;
-  if (fs::is_directory(status)) error = path + " is a folder; --out names the setup file";
-  else if (!fs::is_regular_file(status)) error = path + " is not a regular file; the build would not replace it";
-  else if (fs::equivalent(path, stubPath, ec)) error = path + " is the launcher given as --stub; write the setup elsewhere";
-  return error.empty();
+  std::string refused;
+  if (fs::is_directory(status)) refused = " is a folder; --out names the setup file";
+  else if (!fs::is_regular_file(status)) refused = " is not a regular file; the build would not replace it";
+  else if (fs::equivalent(path, stubPath, ec)) refused = " is the launcher given as --stub; write the setup elsewhere";
+  if (!refused.empty()) error = path + refused;
+  return refused.empty();
 }
 
 // A disk that an earlier build of this set wrote: a package without an
