@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "system/ExecPipeCommand.h"
+#include "system/ExecPipeCore.h"
 #include "system/UtilsLastError.h"
-#include "system/VDebugStream.h"
+#include "system/VDebugCore.h"
 #include "system/WinHandle.h"
 #include "update/VMsgBoxWait.h"
 

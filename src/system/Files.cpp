@@ -3,7 +3,7 @@
 #include <windows.h>
 #include <winioctl.h>
 
-#include "system/VDebugStream.h"
+#include "system/VDebugCore.h"
 
 namespace vk {
 

@@ -7,7 +7,7 @@
 
 #include "system/BinFile.h"
 #include "system/Files.h"
-#include "system/VDebugStream.h"
+#include "system/VDebugCore.h"
 #include "update/VMsgBoxWait.h"
 
 namespace vk {

@@ -4,7 +4,7 @@
 
 #include "system/UtilsLastError.h"
 #include "system/UtilsText.h"
-#include "system/VDebugStream.h"
+#include "system/VDebugCore.h"
 
 namespace vk {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "system/FilesText.h"
-#include "system/VDebugStream.h"
+#include "system/VDebugCore.h"
 
 // Referenced from the link line of every program that links the Win32 shell
 // (see CMakeLists.txt), so that this unit, and with it the installation
