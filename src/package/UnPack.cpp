@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "package/PackFormatEntry.h"
 #include "package/PackX.h"
 #include "package/VSUB.h"
 #include "package/ZLibOpen.h"
@@ -19,10 +20,6 @@ namespace {
 // Packages are read and inflated in pieces of this size, so memory stays flat
 // whatever the size of an entry.
 constexpr size_t kPieceSize = 256 * 1024;
-// An entry header is a name and a date; anything longer without its NUL is
-// not a header.
-constexpr size_t kMaxHeaderSize = 32 * 1024;
-
 #ifdef _WIN32
 constexpr char kSeparator = '\\';
 #else
@@ -38,10 +35,9 @@ UnPackState& Globals() {
   return state;
 }
 
-// The reason shown for an entry whose name would leave the target folder.
-constexpr const char* kUnsafeNameText = "The file name points outside the extraction folder";
-
-[[noreturn]] void Damaged() { throw EZLibError("damaged package"); }
+[[noreturn]] void Damaged(const std::string& why = "") {
+  throw EZLibError(why.empty() ? "damaged package" : "damaged package: " + why);
+}
 
 // errorText is the system's text, taken when the write failed: the queries
 // made here would replace the last error.
@@ -78,17 +74,13 @@ public:
     if (state_ == State::Header) {
       const char* nul = static_cast<const char*>(std::memchr(data, '\0', size));
       size_t headerPart = nul ? static_cast<size_t>(nul - data) : size;
-      if (header_.size() + headerPart > kMaxHeaderSize) {
-        state_ = State::Skip;
-        return;
-      }
+      if (header_.size() + headerPart > kMaxEntryHeaderSize) Damaged("an entry header longer than the limit");
       header_.append(data, headerPart);
       if (!nul) return;
       Begin();
       data += headerPart + 1;
       size -= headerPart + 1;
     }
-    if (state_ != State::Data) return;
     dataSize_ += static_cast<int64_t>(size);
     if (ok_ && size > 0 && file_.Write(data, static_cast<int64_t>(size)) != static_cast<int64_t>(size))
       Failed(host_.LastErrorText());
@@ -96,36 +88,30 @@ public:
 
   // The payload is complete: set the date, report a failed write.
   void Finish() {
-    if (state_ != State::Data) return;
+    if (state_ == State::Header) Damaged(header_.empty() ? "an entry without a header" : "an entry header without its end");
     if (ok_ && date_ != 0) file_.SetDosTime(date_);
     file_.Close();
     if (!ok_) ReportFailure();
   }
 
 private:
-  enum class State { Header, Data, Skip };
+  enum class State { Header, Data };
 
   void Begin() {
-    // A payload without a header (or an empty one) is skipped.
-    if (header_.empty()) {
-      state_ = State::Skip;
-      return;
-    }
     state_ = State::Data;
-    std::string name = SUB::Item(header_, 0, "");
-    date_ = static_cast<uint32_t>(ToInt64(SUB::Item(header_, 1, ""), 0));
-    size_t star = name.find('*');
-    if (star != std::string::npos) name.resize(star);
-    target_ = params_.TargetDir + kSeparator + LocalPath(name);
-    if (!IsSafeEntryName(name)) {
-      // A name that would write outside the target folder is refused, and
-      // never becomes the program to start.
-      LogLine(" Refused entry: " + name);
-      Failed(kUnsafeNameText);
+    EntryHeader header;
+    if (std::string fault = ParseEntryHeader(header_, header); !fault.empty()) Damaged(fault);
+    date_ = header.dosTime;
+    target_ = params_.TargetDir + kSeparator + LocalPath(header.path);
+    if (EntryNameFault fault = CheckEntryName(header.path); fault != EntryNameFault::None) {
+      // A name that would write outside the target folder, or that Windows
+      // would take as another name, is refused, and never becomes the program
+      // to start.
+      LogLine(" Refused entry: " + header.path);
+      Failed(std::string("The file name is refused: ") + EntryNameFaultText(fault));
       return;
     }
-    if (header_.find('*') != std::string::npos) runEntry_ = header_;
-    if (star != std::string::npos) runEntry_ = SUB::Item(header_, 0, "");
+    if (header.run) runEntry_ = header.NameItem();
     if (!FileExists(target_)) host_.Progress(1, 0, 0, nullptr, 1, 0);
     if (size_t slash = target_.find_last_of(kSeparator); slash != std::string::npos && slash > params_.TargetDir.size())
       folders_.Make(target_.substr(0, slash));
@@ -254,34 +240,6 @@ std::string DiskFileName(std::string_view sourceFile, int disk) {
   std::string base(sourceFile);
   if (base.size() >= 4 && base.compare(base.size() - 4, 4, ".001") == 0) base.resize(base.size() - 4);
   return base + "." + ZeroPad(disk, 3);
-}
-
-namespace {
-// A Windows device name (CON, NUL, COM1, ...), with or without an extension:
-// in any folder it opens the device, not a file.
-bool IsDeviceName(std::string_view part) {
-  std::string base = UpperCase(part.substr(0, part.find('.')));
-  while (!base.empty() && base.back() == ' ') base.pop_back();
-  if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL") return true;
-  return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) && base[3] >= '1' &&
-         base[3] <= '9';
-}
-}  // namespace
-
-bool IsSafeEntryName(std::string_view name) {
-  if (name.empty() || name.front() == '\\' || name.front() == '/') return false;
-  if (name.find(':') != std::string_view::npos) return false;  // drive or alternate stream
-  size_t start = 0;
-  while (start <= name.size()) {
-    size_t end = name.find_first_of("\\/", start);
-    if (end == std::string_view::npos) end = name.size();
-    std::string_view part = name.substr(start, end - start);
-    bool dotsAndBlanks = !part.empty() && part.find_first_not_of(". ") == std::string_view::npos;
-    if (dotsAndBlanks && part != "." && part.find('.') != std::string_view::npos) return false;
-    if (IsDeviceName(part)) return false;
-    start = end + 1;
-  }
-  return true;
 }
 
 void ResetSaveFailures() { Globals().saveFailures = 0; }

@@ -79,13 +79,6 @@ ExtractResult Extract(const ExtractParams& params, ExtractHost& host);
 // a final ".001", a dot and k with at least three digits.
 std::string DiskFileName(std::string_view sourceFile, int disk);
 
-// Whether an entry name stays inside the target folder: not empty, not
-// absolute, no drive or stream colon, no component made of dots and blanks
-// alone other than "." (Windows drops trailing dots and blanks, so ". ." or
-// "..." could come to mean ".."), and no device name (CON, NUL, COM1, LPT1,
-// ... with any extension), which Windows opens as the device.
-bool IsSafeEntryName(std::string_view name);
-
 // Forgets the failed writes of the process (only the first one is shown).
 void ResetSaveFailures();
 

@@ -181,7 +181,7 @@ TEST(PackExtract, FailuresAreNamedAndExitOne) {
       {"corrupt data", "corrupt.exe", "o2", {"corrupt compressed data (zlib: "}},
       {"length past the end", "pastend.exe", "o3", {"extraction stopped: damaged package"}},
       {"unsafe names", "unsafe.exe", "o4",
-       {"Unable to save Extracted File!", "points outside the extraction folder", "cannot write ",
+       {"Unable to save Extracted File!", "The file name is refused: ", "cannot write ",
         "2 file(s) could not be written"}},
       {"not empty", "set.exe", "full", {"is not an empty folder"}},
       {"missing package", "none.exe", "o5", {"cannot open"}},
@@ -200,16 +200,40 @@ TEST(PackExtract, FailuresAreNamedAndExitOne) {
 }
 
 #ifndef _WIN32
-// A file the launcher would refuse to extract is refused when packing (only
-// other systems have such files to pack).
+// A file the launcher would refuse to extract is refused when packing, by the
+// same rule, with the reason (only other systems have such files to pack).
 TEST(PackExtract, BuildRefusesNamesTheLauncherRefuses) {
-  Source src;
-  test::WriteBytes(src.dir.Path("files/sub/nul.txt"), "device");
-  std::vector<BuiltEntry> built;
-  std::string error;
-  EXPECT_FALSE(BuildSetup({src.dir.Path("stub.exe"), src.dir.Path("files"), src.dir.Path("x.exe")}, PackSettings{},
-                          built, error));
-  EXPECT_NE(error.find("sub/nul.txt"), std::string::npos) << error;
+  struct Case {
+    const char* file;   // below files/
+    const char* named;  // as the message names it
+    const char* why;
+  } cases[] = {
+      {"sub/nul.txt", "sub\\nul.txt", "device name"},
+      {"conin$", "conin$", "device name"},
+      {"q?m", "q?m", "< > \" | ? *"},
+      {"lt<x", "lt<x", "< > \" | ? *"},
+      {"quo\"te", "quo\"te", "< > \" | ? *"},
+      {"bar|x", "bar|x", "< > \" | ? *"},
+      {"star*x", "star*x", "< > \" | ? *"},
+      {"ctl\x01x", "ctl\x01x", "control byte"},
+      {"t.", "t.", "ends in a dot or a blank"},
+      {"blank ", "blank ", "ends in a dot or a blank"},
+      {"dir./a.txt", "dir.\\a.txt", "ends in a dot or a blank"},
+  };
+  for (const Case& c : cases) {
+    Source src;
+    fs::create_directories((src.dir.Root() / "files" / c.file).parent_path());
+    test::WriteBytes(src.dir.Path(std::string("files/") + c.file), "x");
+    std::vector<BuiltEntry> built;
+    std::string error;
+    EXPECT_FALSE(BuildSetup({src.dir.Path("stub.exe"), src.dir.Path("files"), src.dir.Path("x.exe")}, PackSettings{},
+                            built, error))
+        << c.file;
+    EXPECT_NE(error.find(std::string("the file name ") + c.named + " cannot be extracted on Windows"),
+              std::string::npos)
+        << error;
+    EXPECT_NE(error.find(c.why), std::string::npos) << error;
+  }
 }
 #endif
 

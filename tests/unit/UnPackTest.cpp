@@ -8,6 +8,7 @@
 #include <map>
 #include <random>
 
+#include "package/PackFormatEntry.h"
 #include "package/PackX.h"
 #include "package/PackXWriter.h"
 #include "package/UnPack.h"
@@ -174,16 +175,30 @@ TEST_F(UnPackTest, SameNameEntriesAppendInOrderAndStepOnce) {
   EXPECT_EQ(std::count(host.progress.begin(), host.progress.end(), "1"), 1);
 }
 
-TEST_F(UnPackTest, EntriesWithoutHeaderAreSkipped) {
-  std::string setup = BuildRaw({RawEntry("", false),                      // zero length
-                                RawEntry(std::string("\0data", 5), true),  // empty header
-                                RawEntry("no terminator", false),
-                                RawEntry(FileEntryPayload("ok.txt", 0, "ok"), true)});
-  RecordingHost host;
-  ExtractResult result = Run(setup, host);
-  EXPECT_TRUE(result.ChecksumOk);
-  EXPECT_EQ(ReadAll(fs::path(Out()) / "ok.txt"), "ok");
-  EXPECT_EQ(std::distance(fs::directory_iterator(Out()), fs::directory_iterator()), 1);
+// An entry the reader cannot take is never skipped: the package is damaged.
+TEST_F(UnPackTest, EntriesWithoutAHeaderAreDamage) {
+  struct Case {
+    std::string entry;
+    const char* message;
+  } cases[] = {
+      {RawEntry("", false), "an entry without a header"},  // zero length
+      {RawEntry(std::string("\0data", 5), true), "an entry without a header"},
+      {RawEntry("no terminator", false), "an entry header without its end"},
+      {RawEntry(std::string("a.txt\0data", 10), true), "not a |name|date| list"},
+      {RawEntry("|" + std::string(kMaxEntryHeaderSize, 'n') + "|0|" + std::string(1, '\0') + "x", true),
+       "an entry header longer than the limit"},
+  };
+  for (const auto& c : cases) {
+    std::string setup = BuildRaw({RawEntry(FileEntryPayload("ok.txt", 0, "ok"), true), c.entry}, 0,
+                                 "setup-" + std::to_string(&c - cases) + ".exe");
+    RecordingHost host;
+    try {
+      Run(setup, host);
+      ADD_FAILURE() << c.message << ": no error";
+    } catch (const EZLibError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
 }
 
 TEST_F(UnPackTest, UnsafeNamesAreRefusedAndOnlyTheFirstFailureIsShown) {
@@ -205,16 +220,6 @@ TEST_F(UnPackTest, UnsafeNamesAreRefusedAndOnlyTheFirstFailureIsShown) {
   EXPECT_NE(host.errors[0].find("Data Size: <T>1 Bytes"), std::string::npos);
   for (const auto& item : fs::directory_iterator(root_))
     EXPECT_TRUE(item.path().filename() == "out" || item.path().filename() == "setup.exe") << item.path();
-}
-
-TEST(UnPackNames, SafeEntryNames) {
-  for (const char* good : {"a.txt", "data\\readme.txt", "x/y/z", "..a", "a..", "Engine.exe", ".\\a", "a\\.\\b", ". a", "CONFIG.SYS",
-                           "console.txt", "com10", "LPT", "aux_file"})
-    EXPECT_TRUE(IsSafeEntryName(good)) << good;
-  for (const char* bad : {"", "..", "..\\a", "a\\..\\b", "a/../b", "\\a", "/a", "C:a", "a:b", "a\\..", "...",
-                          "a\\. .\\b", ".. \\a", "a\\...", "CON", "sub\\nul.txt", "com1", "LPT9.log", "Aux .x",
-                          "prn\\a"})
-    EXPECT_FALSE(IsSafeEntryName(bad)) << bad;
 }
 
 TEST(UnPackNames, DiskFileNames) {

@@ -12,7 +12,7 @@
 #include "PackExtract.h"
 #include "PackList.h"
 #include "PackSettings.h"
-#include "package/UnPack.h"
+#include "package/PackFormatEntry.h"
 
 namespace {
 
@@ -185,8 +185,14 @@ int ExtractCommand(const std::vector<std::string>& args) {
   request.package = positional.front();
   // The agent copy is a file in the target folder, named as an entry would be.
   const std::string& agent = request.agentName;
-  if (!agent.empty() && (agent.find_first_of("\\/") != std::string::npos || !IsSafeEntryName(agent)))
-    return Fail("--agent takes a file name that Windows can make in the folder, not " + Printable(agent), kExitUsage);
+  if (!agent.empty()) {
+    EntryNameFault fault = CheckEntryName(agent);
+    std::string why = fault != EntryNameFault::None ? EntryNameFaultText(fault)
+                      : agent.find_first_of("\\/") != std::string::npos ? "it names a folder"
+                                                                          : "";
+    if (!why.empty())
+      return Fail("--agent takes a file name for the target folder, not " + Printable(agent) + ": " + why, kExitUsage);
+  }
   return RunExtract(request, stdout, stderr);
 }
 

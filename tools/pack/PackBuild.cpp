@@ -9,6 +9,7 @@
 #include <random>
 #include <system_error>
 
+#include "package/PackFormatEntry.h"
 #include "package/PackX.h"
 #include "package/PackXWriter.h"
 #include "package/UnPack.h"
@@ -213,15 +214,11 @@ bool CollectFiles(const std::string& folder, const CollectOptions& options, std:
               file.shown + " (rename it, or set CodePage= in the settings)";
       return false;
     }
-    // The entry header is a "|" list, and "*" is the run marker.
-    if (file.name.find_first_of("|*") != std::string::npos) {
-      error = "a file name holds \"|\" or \"*\", which a package cannot carry: " + file.shown;
-      return false;
-    }
-    // What the extractor refuses (a device name, a stream colon, ...) would
-    // make a setup that cannot be installed.
-    if (!IsSafeEntryName(file.name)) {
-      error = "a file name that Windows cannot take, which the launcher refuses to extract: " + file.shown;
+    // The rule the extractor applies: a name it would refuse makes a setup
+    // that cannot be installed.
+    if (EntryNameFault fault = CheckEntryName(file.name); fault != EntryNameFault::None) {
+      error = "the file name " + name + " cannot be extracted on Windows: " + EntryNameFaultText(fault) +
+              "; rename it";
       return false;
     }
   }
