@@ -138,6 +138,12 @@ TEST(PackExtract, FailuresAreNamedAndExitOne) {
   BuildRequest request{src.dir.Path("stub.exe"), src.dir.Path("files"), src.dir.Path("set.exe")};
   request.diskSize = 96 * 1024;
   ASSERT_TRUE(BuildSetup(request, fast, built, error)) << error;
+  BuildReport copied;
+  request.outPath = src.dir.Path("copied.exe");
+  ASSERT_TRUE(BuildSetup(request, fast, built, copied, error)) << error;
+  ASSERT_GE(copied.files.size(), 3u);
+  // The last disk copied over the one before it: a set that reads to its end.
+  fs::copy_file(copied.files.back(), copied.files[copied.files.size() - 2], fs::copy_options::overwrite_existing);
   fs::rename(src.dir.Path("set.exe.003"), src.dir.Path("kept.003"));
   request.outPath = src.dir.Path("cd.exe");
   request.cdSet = true;
@@ -178,6 +184,7 @@ TEST(PackExtract, FailuresAreNamedAndExitOne) {
     std::vector<std::string> messages;
   } cases[] = {
       {"missing disk", "set.exe", "o1", {"disk 3 of the set is missing: " + src.dir.Path("set.exe.003"), "incomplete"}},
+      {"a disk copied over another", "copied.exe", "o9", {"a disk of another set, or one left from an earlier build?"}},
       {"corrupt data", "corrupt.exe", "o2", {"corrupt compressed data (zlib: "}},
       {"length past the end", "pastend.exe", "o3", {"extraction stopped: damaged package"}},
       {"unsafe names", "unsafe.exe", "o4",

@@ -284,9 +284,9 @@ bool CheckTarget(const std::string& path, const std::string& stubPath, std::stri
 // executable image, whose entries start at its first byte; or, for the
 // first disk of a CD set (".001"), a launcher with a package.
 bool IsDiskOfASet(const std::string& path, bool firstOfCdSet) {
-  TGFileInfo info(path);
-  if (!info.HasMagic()) return false;
-  return firstOfCdSet ? IsPeImage(path) : !IsPeImage(path) && info.Trailer.DataOffset == 0;
+  TPackTrailer trailer{};
+  if (!LocateTrailer(path, trailer) || trailer.Magic != kPackMagic) return false;
+  return firstOfCdSet ? IsPeImage(path) : !IsPeImage(path) && trailer.DataOffset == 0;
 }
 
 // A folder of our own beside the target, for the files being written.
