@@ -424,6 +424,12 @@ TEST(PackTool, BadInputGivesOneLineAndAnExitCode) {
       {"build --out " + q("o.exe"), 2, "needs --stub and --out"},
       {"frobnicate", 2, "unknown command"},
       {"list --bogus x", 2, "unknown option --bogus"},
+      {"list --code-page 65001 " + q("stub.exe"), 2, "--code-page takes 874 or 1250..1258"},
+      {"build --stub " + q("stub.exe") + " --out " + q("stub.exe"), 1, "is the launcher given as --stub"},
+      {"build --stub " + q("lang.txt") + " --out " + q("o.exe"), 1, "is not a launcher"},
+      {"extract " + q("stub.exe") + " --to " + q("x") + " --agent con.exe", 2, "not con.exe: a part of it is a device name"},
+      {"extract " + q("stub.exe") + " --to " + q("x") + " --agent ..", 2, "not ..: "},
+      {"extract " + q("stub.exe") + " --to " + q("x") + " --agent sub/a.exe", 2, "it names a folder"},
   };
   for (const Case& c : cases) {
     PackerRun run = RunPacker(src.dir, c.args);
@@ -432,6 +438,49 @@ TEST(PackTool, BadInputGivesOneLineAndAnExitCode) {
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
   }
   EXPECT_FALSE(FileExists(src.dir.Path("o.exe")));
+  EXPECT_EQ(test::ReadBytes(src.dir.Path("stub.exe")), test::StubImage());
+}
+
+// Accented names and texts go in as the target's code page and come out of
+// list decoded; what the walk leaves out is named.
+TEST(PackTool, AccentedNamesAndTextsRoundTrip) {
+  SetupSource src;
+  test::WriteBytes(src.dir.Path("files/caf\u00E9.txt"), "coffee");
+  std::filesystem::create_symlink(src.dir.Path("files/data"), src.dir.Path("files/data-link"));
+  test::WriteBytes(src.dir.Path("lang.txt"), "\xEF\xBB\xBF[English]\ns0=Caf\u00E9 Setup\n"
+                                             "[Russian]\nCharset=204\ns0=\u0423\u0441\u0442\u0430\u043D\u043E\u0432\u043A\u0430\n");
+  test::WriteBytes(src.dir.Path("settings.ini"), "[Package]\nLanguages=lang.txt   ; UTF-8\n");
+  auto q = [&](const char* name) { return "\"" + src.dir.Path(name) + "\""; };
+  PackerRun build = RunPacker(src.dir, "build --stub " + q("stub.exe") + " --files " + q("files") + " --settings " +
+                                     q("settings.ini") + " --out " + q("setup.exe"));
+  ASSERT_EQ(build.code, 0) << build.err;
+  EXPECT_EQ(build.err, "vorkit-pack: left out data-link: a link to a folder (--follow-links packs what it holds)\n");
+
+  PackerRun json = RunPacker(src.dir, "list --json " + q("setup.exe"));
+  ASSERT_EQ(json.code, 0) << json.err;
+  const char* fields[] = {
+      R"({"name": "caf\u00E9.txt", )",
+      R"({"name": "English", "items": ["s0=Caf\u00E9 Setup"]})",
+      R"({"name": "Russian", "items": ["Charset=204", "s0=\u0423\u0441\u0442\u0430\u043D\u043E\u0432\u043A\u0430"]})",
+  };
+  for (const char* field : fields) EXPECT_NE(json.out.find(field), std::string::npos) << field << "\n" << json.out;
+  PackerRun text = RunPacker(src.dir, "list " + q("setup.exe"));
+  EXPECT_NE(text.out.find("  caf\u00E9.txt\n"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("Caf\u00E9 Setup"), std::string::npos) << text.out;
+}
+
+// Names and texts from a package reach the terminal escaped.
+TEST(PackTool, ExtractEscapesWhatItPrints) {
+  TempDir dir;
+  PackageLayout layout;
+  layout.updateList = "|http://|.info|.exe||0|";
+  ASSERT_EQ(test::WritePackage(dir.Path("p.exe"), test::StubImage(), layout,
+                               {{"Engine.exe*\x1B]0;title\x07\x1B[31m", "MZ"}}),
+            "");
+  PackerRun run = RunPacker(dir, "extract \"" + dir.Path("p.exe") + "\" --to \"" + dir.Path("out") + "\"");
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_NE(run.out.find("run entry: Engine.exe*\\x1B]0;title\\x07\\x1B[31m\n"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find('\x1B'), std::string::npos);
 }
 #endif
 
