@@ -139,7 +139,7 @@ TEST(PackSettings, CommentsAfterValues) {
 // The example the README shows works as it stands.
 TEST(PackSettings, TheReadmeExampleWorks) {
   std::string readme = test::ReadBytes(VK_SOURCE_DIR "/README.md");
-  size_t intro = readme.find("The settings file is INI text");
+  size_t intro = readme.find("The settings file is UTF-8 INI text");
   ASSERT_NE(intro, std::string::npos);
   size_t start = readme.find("```ini\n", intro);
   ASSERT_NE(start, std::string::npos);
