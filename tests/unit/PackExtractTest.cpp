@@ -143,7 +143,7 @@ TEST(PackExtract, FailuresAreNamedAndExitOne) {
   ASSERT_TRUE(BuildSetup(request, fast, built, copied, error)) << error;
   ASSERT_GE(copied.files.size(), 3u);
   // The last disk copied over the one before it: a set that reads to its end.
-  fs::copy_file(copied.files.back(), copied.files[copied.files.size() - 2], fs::copy_options::overwrite_existing);
+  test::WriteBytes(copied.files[copied.files.size() - 2], test::ReadBytes(copied.files.back()));
   fs::rename(src.dir.Path("set.exe.003"), src.dir.Path("kept.003"));
   request.outPath = src.dir.Path("cd.exe");
   request.cdSet = true;
