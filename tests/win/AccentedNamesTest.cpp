@@ -1,7 +1,8 @@
-// A tree of accented names packed by the Linux packer and extracted by the
-// launcher's extractor: the names Windows shows are the names the author
-// gave. The package comes from tests/win/accented-names, which packs it and
-// runs this test with its path in LINUX_PACKED_SETUP.
+// Accented names: a tree packed by the Linux packer and extracted by the
+// launcher's extractor shows the names the author gave (the package comes
+// from tests/win/accented-names, which packs it and runs this test with its
+// path in LINUX_PACKED_SETUP); the Windows packer takes paths the ANSI code
+// page cannot hold.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -11,6 +12,7 @@
 
 #include "WinTestSupport.h"
 #include "package/UnPack.h"
+#include "system/CodePage.h"
 
 namespace vk {
 namespace {
@@ -53,6 +55,64 @@ TEST(AccentedNames, WindowsShowsTheNamesTheAuthorGave) {
   std::set<std::string> names;
   WideNames(wide, L"", names);
   EXPECT_EQ(names, (std::set<std::string>{"caf\u00E9.txt", "\u00DCber\\na\u00EFve.txt", "\u20AC \u00BD \u0152.txt"}));
+}
+
+std::wstring WideOf(const std::string& utf8) {
+  std::u32string text;
+  DecodeUtf8(utf8, text);
+  std::wstring wide;
+  for (char32_t c : text) wide += static_cast<wchar_t>(c);  // the basic plane is enough here
+  return wide;
+}
+
+// Runs a wide command line; its standard output goes to the file output.
+DWORD RunWide(const std::wstring& commandLine, const std::string& output) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE out = CreateFileA(output.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdOutput = out;
+  si.hStdError = out;
+  PROCESS_INFORMATION pi{};
+  std::wstring line = commandLine;
+  DWORD code = 0xFFFFFFFF;
+  if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
+    WaitForSingleObject(pi.hProcess, 60000);
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+  }
+  CloseHandle(out);
+  return code;
+}
+
+TEST(AccentedNames, TheWindowsPackerTakesAnyPath) {
+  test::TempFolder folder("wide");
+  // A folder the ANSI code page (1252) cannot name, holding Polish names.
+  const std::wstring root = WideOf(folder.Path()) + L"\\" + WideOf("\u0141\u00F3d\u017A");
+  ASSERT_TRUE(CreateDirectoryW(root.c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW((root + L"\\files").c_str(), nullptr));
+  auto write = [](const std::wstring& path, const std::string& bytes) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+  };
+  write(root + L"\\files\\" + WideOf("\u017B\u00F3\u0142w.txt"), "turtle");
+  write(root + L"\\settings.ini", "[Package]\nEngine=\nCodePage=1250\n");
+
+  const std::wstring packer = L"\"" + WideOf(test::SiblingExe("vorkit-pack.exe")) + L"\"";
+  const std::wstring stub = L"\"" + WideOf(test::SiblingExe("VorkitStub.exe")) + L"\"";
+  const std::wstring setup = L"\"" + root + L"\\Setup.exe\"";
+  EXPECT_EQ(RunWide(packer + L" build --stub " + stub + L" --files \"" + root + L"\\files\" --settings \"" + root +
+                        L"\\settings.ini\" --out " + setup,
+                    folder / "build.txt"),
+            0u)
+      << test::ReadWholeFile(folder / "build.txt");
+  EXPECT_EQ(RunWide(packer + L" list --json --code-page 1250 " + setup, folder / "list.txt"), 0u);
+  std::string listing = test::ReadWholeFile(folder / "list.txt");
+  EXPECT_NE(listing.find(R"({"name": "\u017B\u00F3\u0142w.txt", )"), std::string::npos) << listing;
 }
 
 }  // namespace

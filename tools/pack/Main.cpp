@@ -14,6 +14,11 @@
 #include "PackSettings.h"
 #include "package/PackFormatEntry.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#include <shellapi.h>
+#endif
+
 namespace {
 
 using namespace vk;
@@ -218,12 +223,38 @@ int List(const std::vector<std::string>& args) {
   return kExitOk;
 }
 
+#ifdef _WIN32
+// The arguments as UTF-8, from the wide command line, so that any path can be
+// named; the ANSI argv holds only what the ANSI code page can.
+std::vector<std::string> Utf8Arguments() {
+  int count = 0;
+  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::string> args;
+  for (int i = 1; wide && i < count; ++i) {
+    int size = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+    std::string arg(static_cast<size_t>(size > 0 ? size - 1 : 0), '\0');
+    if (size > 1) WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, arg.data(), size, nullptr, nullptr);
+    args.push_back(arg);
+  }
+  LocalFree(wide);
+  return args;
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // The packer reports on its own streams; the debug viewer follows launchers.
   vk::Log().SetDelivery(nullptr);
   std::vector<std::string> args(argv + 1, argv + argc);
+#ifdef _WIN32
+  // build and list take any path; extract names its files as the launcher
+  // does, in the ANSI code page of the package's names.
+  if (!args.empty() && (args.front() == "build" || args.front() == "list")) {
+    args = Utf8Arguments();
+    vk::UseUtf8Paths();
+  }
+#endif
   if (args.empty()) {
     std::fputs(kUsage, stderr);
     return kExitUsage;

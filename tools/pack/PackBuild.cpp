@@ -66,7 +66,7 @@ char32_t UpperLetter(char32_t c) {
 }
 
 // The link's own name joined to its folder, without resolving anything.
-std::string Shown(const fs::path& relative) { return relative.generic_string(); }
+std::string Shown(const fs::path& relative) { return Utf8GenericPath(relative); }
 
 class Collector {
 public:
@@ -74,10 +74,10 @@ public:
       : options_(options), files_(files), leftOut_(leftOut) {
     std::error_code ec;
     if (!options.outPath.empty()) {
-      fs::path out = fs::weakly_canonical(options.outPath, ec);
+      fs::path out = fs::weakly_canonical(FsPath(options.outPath), ec);
       if (!ec) {
         outFolder_ = out.parent_path();
-        outName_ = out.filename().string();
+        outName_ = Utf8Path(out.filename());
       }
     }
   }
@@ -91,7 +91,7 @@ public:
       if (!Take(it->path(), rel, error)) return false;
     }
     if (ec) {
-      error = "cannot read the folder " + folder.string() + ": " + ec.message();
+      error = "cannot read the folder " + Utf8Path(folder) + ": " + ec.message();
       return false;
     }
     open_.pop_back();
@@ -128,7 +128,7 @@ private:
       leftOut_.push_back({Shown(rel), "the setup being written"});
       return true;
     }
-    files_.push_back({"", path.string(), Shown(rel)});
+    files_.push_back({"", Utf8Path(path), Shown(rel)});
     return true;
   }
 
@@ -136,7 +136,7 @@ private:
   bool IsOutput(const fs::path& path) const {
     std::error_code ec;
     if (outName_.empty() || fs::weakly_canonical(path.parent_path(), ec) != outFolder_ || ec) return false;
-    std::string name = path.filename().string();
+    std::string name = Utf8Path(path.filename());
     if (name == outName_) return true;
     if (name.size() < outName_.size() + 4 || name.compare(0, outName_.size() + 1, outName_ + ".") != 0) return false;
     return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(outName_.size() + 1), name.end(),
@@ -175,7 +175,7 @@ std::string WindowsNameKey(std::string_view name) {
 bool CollectFiles(const std::string& folder, const CollectOptions& options, std::vector<CollectedFile>& files,
                   std::vector<LeftOut>& leftOut, std::string& error) {
   std::error_code ec;
-  fs::path root(folder);
+  fs::path root = FsPath(folder);
   if (!fs::is_directory(root, ec)) {
     error = "not a folder: " + folder;
     return false;
@@ -270,12 +270,12 @@ bool CheckLauncher(const std::string& path, std::string& image, std::string& err
 // launcher.
 bool CheckTarget(const std::string& path, const std::string& stubPath, std::string& error) {
   std::error_code ec;
-  fs::file_status status = fs::status(path, ec);
+  fs::file_status status = fs::status(FsPath(path), ec);
   if (!fs::exists(status)) return true;
   std::string refused;
   if (fs::is_directory(status)) refused = " is a folder; --out names the setup file";
   else if (!fs::is_regular_file(status)) refused = " is not a regular file; the build would not replace it";
-  else if (fs::equivalent(path, stubPath, ec)) refused = " is the launcher given as --stub; write the setup elsewhere";
+  else if (fs::equivalent(FsPath(path), FsPath(stubPath), ec)) refused = " is the launcher given as --stub; write the setup elsewhere";
   if (!refused.empty()) error = path + refused;
   return refused.empty();
 }
@@ -300,7 +300,7 @@ bool MakeWorkFolder(const fs::path& beside, fs::path& folder, std::string& error
     if (fs::create_directory(folder, ec)) return true;
     if (ec) break;
   }
-  error = "cannot create a folder for the new files in " + beside.string() + ": " +
+  error = "cannot create a folder for the new files in " + Utf8Path(beside) + ": " +
           (ec ? ec.message() : std::string("names in use"));
   return false;
 }
@@ -378,17 +378,17 @@ bool BuildSetup(const BuildRequest& request, const PackSettings& settings, std::
 
   // Everything is written in a work folder beside the target; its paths
   // read as the target's in messages.
-  const fs::path target(request.outPath);
+  const fs::path target = FsPath(request.outPath);
   const fs::path targetFolder = target.has_parent_path() ? target.parent_path() : fs::path(".");
   fs::path work;
   std::error_code ec;
   if (!fs::is_directory(targetFolder, ec)) {
-    error = "cannot create " + request.outPath + ": the folder " + targetFolder.string() + " does not exist";
+    error = "cannot create " + request.outPath + ": the folder " + Utf8Path(targetFolder) + " does not exist";
     return false;
   }
   if (!MakeWorkFolder(targetFolder, work, error)) return false;
   auto fail = [&](std::string message) {
-    std::string workText = work.string(), folderText = targetFolder.string();
+    std::string workText = Utf8Path(work), folderText = Utf8Path(targetFolder);
     for (size_t at = message.find(workText); at != std::string::npos; at = message.find(workText, at + folderText.size()))
       message.replace(at, workText.size(), folderText);
     error = message;
@@ -398,7 +398,7 @@ bool BuildSetup(const BuildRequest& request, const PackSettings& settings, std::
 
   std::vector<std::string> written;
   {
-    PackageWriter writer((work / target.filename()).string(), std::move(image), std::move(layout));
+    PackageWriter writer(Utf8Path(work / target.filename()), std::move(image), std::move(layout));
     if (!writer.Begin()) return fail(writer.Error());
     for (const CollectedFile& file : files) {
       std::string header = file.name;
@@ -417,11 +417,11 @@ bool BuildSetup(const BuildRequest& request, const PackSettings& settings, std::
   // Every target is checked before any is replaced.
   std::vector<std::string> targets;
   for (const std::string& file : written) {
-    targets.push_back((targetFolder / fs::path(file).filename()).string());
+    targets.push_back(Utf8Path(targetFolder / FsPath(file).filename()));
     if (!CheckTarget(targets.back(), request.stubPath, error)) return fail(error);
   }
   for (size_t i = 0; i < written.size(); ++i) {
-    fs::rename(written[i], targets[i], ec);
+    fs::rename(FsPath(written[i]), FsPath(targets[i]), ec);
     if (ec) return fail("cannot move the new " + targets[i] + " into place: " + ec.message());
   }
   fs::remove_all(work, ec);
@@ -431,12 +431,12 @@ bool BuildSetup(const BuildRequest& request, const PackSettings& settings, std::
   // disks of this one.
   const std::string firstDisk = request.cdSet ? request.outPath + ".001" : request.outPath;
   const std::string cdFirstDisk = request.outPath + ".001";
-  if (!request.cdSet && FileExists(cdFirstDisk) && IsDiskOfASet(cdFirstDisk, true) && fs::remove(cdFirstDisk, ec))
+  if (!request.cdSet && FileExists(cdFirstDisk) && IsDiskOfASet(cdFirstDisk, true) && fs::remove(FsPath(cdFirstDisk), ec))
     report.removed.push_back(cdFirstDisk);
   int lastDisk = static_cast<int>(written.size()) - (request.cdSet ? 1 : 0);
   for (int disk = lastDisk + 1;; ++disk) {
     std::string stale = DiskFileName(firstDisk, disk);
-    if (!FileExists(stale) || !IsDiskOfASet(stale, false) || !fs::remove(stale, ec)) break;
+    if (!FileExists(stale) || !IsDiskOfASet(stale, false) || !fs::remove(FsPath(stale), ec)) break;
     report.removed.push_back(stale);
   }
   return true;

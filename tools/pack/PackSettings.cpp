@@ -2,7 +2,6 @@
 #include "PackSettings.h"
 
 #include <cctype>
-#include <filesystem>
 #include <functional>
 #include <map>
 
@@ -388,14 +387,14 @@ bool LoadPackSettings(const std::string& path, PackSettings& settings, std::stri
     return false;
   }
   if (settings.languagesFile.empty()) return true;
-  std::filesystem::path languages = std::filesystem::path(path).parent_path() / settings.languagesFile;
+  std::string languages = Utf8Path(FsPath(path).parent_path() / FsPath(settings.languagesFile));
   std::string languageText;
-  if (!ReadWholeFile(languages.string(), languageText)) {
-    error = "cannot read the language file " + languages.string();
+  if (!ReadWholeFile(languages, languageText)) {
+    error = "cannot read the language file " + languages;
     return false;
   }
   if (!ParseLanguageText(languageText, settings.codePage, settings.languages, error)) {
-    error = languages.string() + ": " + error;
+    error = languages + ": " + error;
     return false;
   }
   return true;

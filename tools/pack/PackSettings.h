@@ -2,6 +2,7 @@
 // kSettingsHelp) and the language file it names.
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,21 @@ bool ParseLanguageText(std::string_view text, int codePage, std::vector<Language
                        std::string& error);
 // Reads the settings file and the language file it names (relative to it).
 bool LoadPackSettings(const std::string& path, PackSettings& settings, std::string& error);
+
+// Paths in the packer are UTF-8 text (the Windows packer takes its arguments
+// from the wide command line and opens files through the wide API); these
+// turn them into the standard library's paths and back.
+inline std::filesystem::path FsPath(const std::string& utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+inline std::string Utf8Path(const std::filesystem::path& path) {
+  std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+inline std::string Utf8GenericPath(const std::filesystem::path& path) {
+  std::u8string text = path.generic_u8string();
+  return std::string(text.begin(), text.end());
+}
 
 // Whole files as bytes.
 bool ReadWholeFile(const std::string& path, std::string& bytes);
