@@ -79,8 +79,9 @@ Exit code 0 on success, 1 on a failure (a message on stderr), 2 on bad usage.
 
 )";
 
+// Messages may quote names and texts of a package or a folder: escaped.
 int Fail(const std::string& message, int code = kExitFailed) {
-  std::fprintf(stderr, "vorkit-pack: %s\n", message.c_str());
+  std::fprintf(stderr, "vorkit-pack: %s\n", Printable(message).c_str());
   return code;
 }
 

@@ -41,10 +41,6 @@ bool StoredByPattern(const PackSettings& settings, const std::string& name) {
                      [&](const std::string& pattern) { return WildcardMatch(pattern, base) || WildcardMatch(pattern, name); });
 }
 
-}  // namespace
-
-namespace {
-
 // A letter in the case Windows compares names in: ASCII, Latin-1, Latin
 // Extended-A, Greek and Cyrillic, which cover the code pages a package uses.
 char32_t UpperLetter(char32_t c) {
@@ -65,7 +61,7 @@ char32_t UpperLetter(char32_t c) {
   return c;
 }
 
-// The link's own name joined to its folder, without resolving anything.
+// A path below the files folder as the author knows it, "/" between parts.
 std::string Shown(const fs::path& relative) { return Utf8GenericPath(relative); }
 
 class Collector {
