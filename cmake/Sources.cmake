@@ -53,6 +53,8 @@ set(VK_WIN32_SOURCES
   src/system/Process.cpp
   src/system/ExecPipe.cpp
   src/system/ProcessViewer.cpp
+  src/system/WorkFolder.cpp
+  src/system/MessagePump.cpp
 )
 
 set(VK_LAUNCHER_SOURCES
