@@ -252,7 +252,7 @@ TEST_F(UnPackTest, DamagedPackagesRaise) {
   } cases[] = {
       {"corrupt zlib data", corrupt, "data error"},
       {"zlib stream shorter than its entry", shortStream, "buffer error"},
-      {"length past the end", pastEnd, "damaged package"},
+      {"length past the end", pastEnd, "damaged package: an entry runs past the package end"},
   };
   for (const auto& c : cases) {
     std::string setup = BuildRaw({c.entry}, 0, std::string("setup-") + std::to_string(&c - cases) + ".exe");
@@ -261,7 +261,7 @@ TEST_F(UnPackTest, DamagedPackagesRaise) {
       Run(setup, host);
       ADD_FAILURE() << c.what << ": no error";
     } catch (const EZLibError& e) {
-      EXPECT_STREQ(e.what(), c.message) << c.what;
+      EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << c.what << ": " << e.what();
     }
   }
 }

@@ -181,8 +181,8 @@ int List(const std::vector<std::string>& args) {
   std::string text = json ? ListingJson(listing) : ListingText(listing);
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
-  if (!listing.damage.empty()) return Fail(listing.path + ": damaged package: " + listing.damage);
-  return kExitOk;
+  std::string problem = ListingProblem(listing);
+  return problem.empty() ? kExitOk : Fail(problem);
 }
 
 }  // namespace

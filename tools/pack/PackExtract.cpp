@@ -246,9 +246,7 @@ int RunExtract(const ExtractRequest& request, std::FILE* out, std::FILE* err) {
     result = Extract(params, host);
   } catch (const EZLibError& e) {
     host.EndBar();
-    std::string what = e.what();
-    if (e.Code() != 0) what = "corrupt compressed data (zlib: " + what + ")";
-    return Fail(err, "extraction stopped: " + what);
+    return Fail(err, "extraction stopped: " + (e.Code() != 0 ? ReadErrorText(e) : std::string(e.what())));
   }
   host.Done();
 
