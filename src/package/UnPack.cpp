@@ -70,13 +70,15 @@ public:
     auto made = files_.find(key);
     if (made != files_.end()) {
       if (!made->second.written) return "An earlier part of this file could not be written";
-      if (!file.Open(PathOf(relative), BinFile::Mode::AppendExisting)) return host_.LastErrorText();
+      if (!file.Open(PathOf(relative), BinFile::Mode::AppendExisting))
+        return SystemReason("The file cannot be opened to append to it");
       if (file.FileIdentity() != made->second.identity) return Refuse(file, "The file was replaced during extraction");
       return CheckInside(file);
     }
     files_[key] = {};
     if (std::string refusal = MakeFolders(key); !refusal.empty()) return refusal;
-    if (!file.Open(PathOf(relative), BinFile::Mode::CreateNew)) return host_.LastErrorText();
+    if (!file.Open(PathOf(relative), BinFile::Mode::CreateNew))
+      return SystemReason("The file cannot be created new (something has its name already?)");
     if (std::string refusal = CheckInside(file); !refusal.empty()) return refusal;
     files_[key] = {file.FileIdentity(), true};
     return "";
@@ -105,6 +107,12 @@ private:
     BinFile::Identity identity;
     bool written = false;
   };
+
+  // The system's text for a refusal, or what we know without it.
+  std::string SystemReason(const char* fallback) const {
+    std::string text = host_.LastErrorText();
+    return text.empty() ? fallback : text;
+  }
 
   static std::string Refuse(BinFile& file, const char* why) {
     file.Close();
