@@ -44,8 +44,11 @@ Usage:
       it leads to. Links to folders are left out (--follow-links: packed as
       folders, loops left out), as are broken links, what is not a regular
       file, and SETUP.exe and its disks when they lie in DIR; each is named.
-      Names must be files Windows can make: two names that are one file
-      there (a.txt and A.txt) are refused.
+      A file name the launcher would refuse to extract (control bytes,
+      < > " | ? *, a part ending in a dot or a blank, a device name such as
+      CON, COM0 or CONIN$, a colon), one the code page cannot hold, or two
+      names that are one file on Windows (a.txt and A.txt) are refused with
+      the reason.
       --disk-size SIZE   a disk set: SETUP.exe (the launcher, its strings and
                          the first files), then SETUP.exe.002, .003, ... each
                          at most SIZE bytes; a file that does not fit the rest
@@ -60,7 +63,7 @@ Usage:
       as 650M; a disk takes at least 16K.
   vorkit-pack extract PACKAGE --to DIR [--agent NAME] [--progress | --no-progress]
       Extracts with the launcher's own extractor into DIR (made when missing;
-      it must be empty, since entries append to files already there). PACKAGE
+      it must be empty: every file is created new, never through a link). PACKAGE
       is a setup, the first disk of a set (SETUP.exe or SETUP.exe.001, later
       disks beside it), or a CD set's launcher (its .001 is used). A progress
       bar goes to stderr when it is a terminal (--progress: always). --agent
@@ -72,7 +75,9 @@ Usage:
       items, the plain tokens and the file entries (name, DOS time, payload
       size, compression). --json prints the same as one JSON object. Names
       and texts are shown decoded from code page N (default 1252; language
-      sections from the code page of their Charset).
+      sections from the code page of their Charset). The entries are read as
+      extract reads them: damage, a checksum that DIFFERS or a name the
+      extractor refuses give exit code 1.
   vorkit-pack --help
 
 Exit code 0 on success, 1 on a failure (a message on stderr), 2 on bad usage.
@@ -220,8 +225,8 @@ int List(const std::vector<std::string>& args) {
   std::string text = json ? ListingJson(listing) : ListingText(listing);
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
-  if (!listing.damage.empty()) return Fail(listing.path + ": damaged package: " + listing.damage);
-  return kExitOk;
+  std::string problem = ListingProblem(listing);
+  return problem.empty() ? kExitOk : Fail(problem);
 }
 
 #ifdef _WIN32

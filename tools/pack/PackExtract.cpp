@@ -234,25 +234,26 @@ int RunExtract(const ExtractRequest& request, std::FILE* out, std::FILE* err) {
     std::fprintf(out, "%s is a CD set's launcher: extracting from %s\n", request.package.c_str(), source.c_str());
   }
 
-  // Entries append to files that exist, so the folder must start empty.
+  // Every file is created new: anything already there would clash.
   std::string target = request.targetDir;
   while (target.size() > 1 && (target.back() == '/' || target.back() == '\\')) target.pop_back();
   if (target.empty()) return Fail(err, "extract needs --to DIR");
   std::error_code ec;
   if (fs::exists(target, ec) && !(fs::is_directory(target, ec) && fs::is_empty(target, ec)))
-    return Fail(err, target + " is not an empty folder (extracted files are appended to files already there)");
+    return Fail(err, target + " is not an empty folder (extracted files are created new and would clash with what is there)");
 
   // The disks of the set, as each says another follows: their sizes for the
   // bar, and no foreign file among them (the extractor would skip it and
-  // follow whatever its last bytes say). Disk 1 counts the entries of the
-  // whole set; a disk of another set, or one copied over the next, makes
-  // the count differ.
+  // follow whatever its last bytes say). Disk 1 of a set counts the entries
+  // of the whole set; a disk of another set, or one copied over the next,
+  // makes the count differ.
   int64_t total = PackageBytes(source);
   const int64_t firstEntries = CountEntries(source, TGFileInfo(source).Trailer.DataOffset);
   int64_t entries = firstEntries;
   TPackTrailer trailer{};
   LocateTrailer(source, trailer);
   const uint32_t setEntries = trailer.FileCount;
+  const bool diskSet = trailer.Options & kOptMoreDisks;
   bool complete = true;
   for (int disk = 2; trailer.Options & kOptMoreDisks; ++disk) {
     std::string path = DiskFileName(source, disk);
@@ -265,7 +266,7 @@ int RunExtract(const ExtractRequest& request, std::FILE* out, std::FILE* err) {
     total += bytes;
     entries += trailer.FileCount;
   }
-  if (complete && firstEntries >= 0 && entries != static_cast<int64_t>(setEntries))
+  if (diskSet && complete && firstEntries >= 0 && entries != static_cast<int64_t>(setEntries))
     return Fail(err, "the disks of " + source + " hold " + std::to_string(entries) + " entries where the set counts " +
                          std::to_string(setEntries) + ": a disk of another set, or one left from an earlier build?");
   bool bar = request.progress == ExtractRequest::ProgressBar::Always ||
@@ -282,9 +283,7 @@ int RunExtract(const ExtractRequest& request, std::FILE* out, std::FILE* err) {
     result = Extract(params, host);
   } catch (const EZLibError& e) {
     host.EndBar();
-    std::string what = e.what();
-    if (e.Code() != 0) what = "corrupt compressed data (zlib: " + what + ")";
-    return Fail(err, "extraction stopped: " + what);
+    return Fail(err, "extraction stopped: " + (e.Code() != 0 ? ReadErrorText(e) : std::string(e.what())));
   }
   host.Done();
 
