@@ -3,7 +3,9 @@
 
 set(VK_PORTABLE_SOURCES
   src/package/VSUB.cpp
+  src/package/PackFormatEntry.cpp
   src/package/PackX.cpp
+  src/package/PackXEntries.cpp
   src/package/PackXWriter.cpp
   src/package/SLangId.cpp
   src/package/UnPack.cpp
@@ -22,6 +24,7 @@ set(VK_PORTABLE_SOURCES
   src/package/LangRes0Core.cpp
   src/system/FilesPath.cpp
   src/system/FilesText.cpp
+  src/system/CodePage.cpp
   src/system/FilesCore.cpp
   src/system/ProcessViewerCore.cpp
   src/system/ProcessData.cpp
