@@ -3,7 +3,9 @@
 
 set(VK_PORTABLE_SOURCES
   src/package/VSUB.cpp
+  src/package/PackFormatEntry.cpp
   src/package/PackX.cpp
+  src/package/PackXEntries.cpp
   src/package/PackXWriter.cpp
   src/package/SLangId.cpp
   src/package/UnPack.cpp
@@ -22,11 +24,16 @@ set(VK_PORTABLE_SOURCES
   src/package/LangRes0Core.cpp
   src/system/FilesPath.cpp
   src/system/FilesText.cpp
+  src/system/CodePage.cpp
   src/system/FilesCore.cpp
   src/system/ProcessViewerCore.cpp
   src/system/ProcessData.cpp
   src/system/ProcessMainWindow.cpp
   src/system/ExecPipeCore.cpp
+  src/package/CommonCore.cpp
+  src/package/ShellDirCore.cpp
+  src/package/RunTimeDirCore.cpp
+  src/package/ErrorFront.cpp
   src/update/VMsgBoxMarkup.cpp
   src/update/VMsgBoxLayout.cpp
   src/launcher/StubWinLayout.cpp
@@ -61,6 +68,9 @@ set(VK_WIN32_SOURCES
   src/system/WorkFolder.cpp
   src/system/FilesFresh.cpp
   src/system/MessagePump.cpp
+  src/package/Common.cpp
+  src/package/ShellDir.cpp
+  src/package/RunTimeDir.cpp
   src/package/AgentLogNotify.cpp
   src/update/InetHTTP.cpp
   src/update/VMsgBox.cpp

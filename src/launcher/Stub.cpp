@@ -10,6 +10,7 @@
 #include "launcher/StubGlob.h"
 #include "launcher/StubWin.h"
 #include "package/AgentLog.h"
+#include "package/ErrorFront.h"
 #include "package/PackX.h"
 #include "package/SLangId.h"
 #include "system/Files.h"
@@ -41,6 +42,8 @@ int MainRoutine() {
   SetSystemLocale(GetThreadLocale());
   UseSystemLeadBytes();
   InstallMessagePump();
+  // The units below the dialogs show their errors in the launcher's box.
+  SetErrorFrontEnd([](const std::string& markup) { MsgBoxError(kMsgBoxStandard, markup); });
   TStubGlob& glob = StubGlob();
   glob.OwnPath = OwnExePath(false);
   glob.RawCommandLine = GetCommandLineA();

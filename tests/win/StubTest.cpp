@@ -25,8 +25,8 @@ using test::ViewerCapture;
 const char kSetupSettings[] = "[Package]\nEngine=\n";
 const char kSpannedSettings[] = "[Package]\nEngine=\n[Flags]\nSpanCd=yes\n";
 // Each test has its own agent name: agent windows are found by class name.
-std::string AgentSettings(const std::string& agentExeName) {
-  return "[Package]\nEngine=\n[Flags]\nIsAgent=yes\nAgentLog=yes\n[Update]\n"
+std::string AgentSettings(const std::string& agentExeName, const std::string& packageLines = "") {
+  return "[Package]\nEngine=\n" + packageLines + "[Flags]\nIsAgent=yes\nAgentLog=yes\n[Update]\n"
          "Location=http://127.0.0.1:9/\nInfoFile=Agent.info\nAgentExeName=" +
          agentExeName + "\n";
 }
@@ -69,7 +69,12 @@ TEST(Launcher, EveryRoleLogsItsStartAndEnd) {
   std::string setup = BuildPackage(folder, kSetupSettings, "Setup.exe");
   std::string spanned = BuildPackage(folder, kSpannedSettings, "Spanned.exe");
   std::string agent = BuildPackage(folder, AgentSettings("VkRoleAgent.exe"), "VkRoleAgent.exe");
+  // Signed: the package is found through the end pointer in front of the PE
+  // headers, with certificate bytes after it; only then is it an agent.
+  std::string signedAgent =
+      BuildPackage(folder, AgentSettings("VkSignedAgent.exe", "Signed=yes\n"), "VkSignedAgent.exe");
   ASSERT_FALSE(setup.empty());
+  ASSERT_FALSE(signedAgent.empty());
   ASSERT_FALSE(spanned.empty());
   ASSERT_FALSE(agent.empty());
   std::string xCopy = CopyAs(agent, folder / "X_VkRoleAgent.exe");
@@ -86,6 +91,7 @@ TEST(Launcher, EveryRoleLogsItsStartAndEnd) {
       {agent, "", true},     // the plain agent
       {xCopy, "", true},
       {otherName, "", true},
+      {signedAgent, "", true},
   };
   ViewerCapture viewer;
   ASSERT_TRUE(viewer.running());
@@ -104,6 +110,26 @@ bool PatchFirstLength(const std::string& path, int32_t length) {
   return test::WriteWholeFile(path, bytes);
 }
 
+// The launcher's image and its trailer with a language block of about 1.9 GB
+// between them, the hole left sparse: the length fits the file, so only the
+// cap on string entries keeps the reader from allocating it.
+bool WriteOversizedLanguageBlock(const std::string& path, const std::string& packed, size_t stubSize) {
+  const uint32_t length = 0x71000000;
+  std::string head = packed.substr(0, stubSize) + std::string(reinterpret_cast<const char*>(&length), 4);
+  std::memset(&head[0xF8], 0, 8);  // the package ends at the physical end
+  std::string trailer = packed.substr(packed.size() - 74);
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  LARGE_INTEGER at{};
+  at.QuadPart = static_cast<LONGLONG>(head.size()) + length;
+  bool ok = WriteFile(h, head.data(), static_cast<DWORD>(head.size()), &written, nullptr) &&
+            SetFilePointerEx(h, at, nullptr, FILE_BEGIN) &&
+            WriteFile(h, trailer.data(), static_cast<DWORD>(trailer.size()), &written, nullptr);
+  CloseHandle(h);
+  return ok;
+}
+
 TEST(Launcher, DamagedOrMissingPackageEndsCleanly) {
   TempFolder folder("damaged");
   std::string agent = BuildPackage(folder, AgentSettings("VkDamagedAgent.exe"), "Packed.exe");
@@ -120,12 +146,14 @@ TEST(Launcher, DamagedOrMissingPackageEndsCleanly) {
   std::string negative = CopyAs(agent, folder / "Negative.exe");
   ASSERT_TRUE(PatchFirstLength(pastEnd, 0x7FFFFFF0));
   ASSERT_TRUE(PatchFirstLength(negative, -5));
+  std::string oversized = folder / "Oversized.exe";
+  ASSERT_TRUE(WriteOversizedLanguageBlock(oversized, packed, std::stoul(stubSize)));
 
   struct Case {
     std::string path;
     bool autoUpdateProg;  // only a trailer with the package magic counts
   } cases[] = {
-      {bare, false}, {cutTrailer, false}, {cutHalf, false}, {pastEnd, true}, {negative, true},
+      {bare, false}, {cutTrailer, false}, {cutHalf, false}, {pastEnd, true}, {negative, true}, {oversized, true},
   };
   ViewerCapture viewer;
   ASSERT_TRUE(viewer.running());
