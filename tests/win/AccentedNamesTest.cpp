@@ -87,10 +87,27 @@ DWORD RunWide(const std::wstring& commandLine, const std::string& output) {
   return code;
 }
 
+// Removes a folder tree whose names the ANSI code page may not hold.
+void RemoveWideTree(const std::wstring& folder) {
+  WIN32_FIND_DATAW found{};
+  HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &found);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      std::wstring name = found.cFileName;
+      if (name == L"." || name == L"..") continue;
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveWideTree(folder + L"\\" + name);
+      else DeleteFileW((folder + L"\\" + name).c_str());
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+  }
+  RemoveDirectoryW(folder.c_str());
+}
+
 TEST(AccentedNames, TheWindowsPackerTakesAnyPath) {
   test::TempFolder folder("wide");
   // A folder the ANSI code page (1252) cannot name, holding Polish names.
   const std::wstring root = WideOf(folder.Path()) + L"\\" + WideOf("\u0141\u00F3d\u017A");
+  RemoveWideTree(root);  // left by an ended test program that had the same id
   ASSERT_TRUE(CreateDirectoryW(root.c_str(), nullptr));
   ASSERT_TRUE(CreateDirectoryW((root + L"\\files").c_str(), nullptr));
   auto write = [](const std::wstring& path, const std::string& bytes) {
@@ -113,6 +130,7 @@ TEST(AccentedNames, TheWindowsPackerTakesAnyPath) {
   EXPECT_EQ(RunWide(packer + L" list --json --code-page 1250 " + setup, folder / "list.txt"), 0u);
   std::string listing = test::ReadWholeFile(folder / "list.txt");
   EXPECT_NE(listing.find(R"({"name": "\u017B\u00F3\u0142w.txt", )"), std::string::npos) << listing;
+  RemoveWideTree(root);
 }
 
 }  // namespace
