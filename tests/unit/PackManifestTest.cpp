@@ -130,7 +130,8 @@ TEST(PackManifest, EveryChangeIsRefusedWithItsMessage) {
   const std::vector<std::string> b = BuildSet(dir.Path("b/setup.exe"), changedZ, big);
 
   auto copyOver = [](const std::string& from) {
-    return [from](const std::string& to) { fs::copy_file(from, to, fs::copy_options::overwrite_existing); };
+    // By its bytes: the MinGW copy_file does not overwrite.
+    return [from](const std::string& to) { test::WriteBytes(to, test::ReadBytes(from)); };
   };
   struct Case {
     const char* what;
@@ -214,7 +215,7 @@ TEST(PackManifest, TheRightDiskAfterAForeignOneIsTaken) {
   const std::vector<std::string> set = BuildSet(dir.Path("setup.exe"), zData, big);
   const std::vector<std::string> old = BuildSet(dir.Path("old/setup.exe"), zData, big);
   const std::string genuine = test::ReadBytes(set[1]);
-  fs::copy_file(old[1], set[1], fs::copy_options::overwrite_existing);
+  test::WriteBytes(set[1], test::ReadBytes(old[1]));
 
   ScriptedHost host;
   host.onPrompt = [&] {
