@@ -366,6 +366,7 @@ bool BuildSetup(const BuildRequest& request, const PackSettings& settings, std::
   layout.createAgent = settings.createAgent;
   layout.isAgent = settings.isAgent;
   layout.checksum = settings.checksum;
+  layout.manifest = settings.manifest;
   layout.signedLayout = settings.signedLayout;
   if (settings.signedLayout) layout.trailingBytes = CertificateBytes(settings.certificateBytes);
   layout.diskSize = request.diskSize;
