@@ -35,9 +35,10 @@ std::string CertificateBytes(int count) {
   return bytes;
 }
 
-bool StoredByPattern(const PackSettings& settings, const std::string& name) {
+// Patterns and names in the package's code page, so that "?" takes one letter.
+bool StoredByPattern(const std::vector<std::string>& patterns, const std::string& name) {
   std::string base = name.substr(name.find_last_of('\\') + 1);
-  return std::any_of(settings.storePatterns.begin(), settings.storePatterns.end(),
+  return std::any_of(patterns.begin(), patterns.end(),
                      [&](const std::string& pattern) { return WildcardMatch(pattern, base) || WildcardMatch(pattern, name); });
 }
 
@@ -198,8 +199,8 @@ bool CollectFiles(const std::string& folder, const CollectOptions& options, std:
     if (!added) return clash(*at->second, file);
   }
   for (const auto& [key, file] : fileKeys) {
-    auto folder = folderKeys.find(key);
-    if (folder != folderKeys.end()) return clash(*file, *folder->second);
+    auto asFolder = folderKeys.find(key);
+    if (asFolder != folderKeys.end()) return clash(*file, *asFolder->second);
   }
 
   for (CollectedFile& file : files) {
@@ -311,10 +312,14 @@ bool ToCodePage(const std::string& text, int codePage, const std::string& what, 
 
 // The settings texts in the package's code page.
 bool ConvertTexts(const PackSettings& settings, std::string& engine, std::string& engineArgs, UpdateListItems& update,
-                  DownloadListItems& download, std::string& error) {
+                  DownloadListItems& download, std::vector<std::string>& storePatterns, std::string& error) {
   update = settings.update;
   download = settings.download;
   const int cp = settings.codePage;
+  for (const std::string& pattern : settings.storePatterns) {
+    storePatterns.emplace_back();
+    if (!ToCodePage(pattern, cp, "Store", storePatterns.back(), error)) return false;
+  }
   return ToCodePage(settings.engine, cp, "Engine", engine, error) &&
          ToCodePage(settings.engineArgs, cp, "EngineArgs", engineArgs, error) &&
          ToCodePage(settings.update.location, cp, "[Update] Location", update.location, error) &&
@@ -339,7 +344,8 @@ bool BuildSetup(const BuildRequest& request, const PackSettings& settings, std::
   std::string engine, engineArgs;
   UpdateListItems update;
   DownloadListItems download;
-  if (!ConvertTexts(settings, engine, engineArgs, update, download, error)) return false;
+  std::vector<std::string> storePatterns;
+  if (!ConvertTexts(settings, engine, engineArgs, update, download, storePatterns, error)) return false;
   std::string engineKey = WindowsNameKey(settings.engine);
   auto isEngine = [&](const CollectedFile& f) { return !engineKey.empty() && WindowsNameKey(f.shown) == engineKey; };
   bool hasEngine = std::any_of(files.begin(), files.end(), isEngine);
@@ -402,7 +408,7 @@ bool BuildSetup(const BuildRequest& request, const PackSettings& settings, std::
     for (const CollectedFile& file : files) {
       std::string header = file.name;
       if (isEngine(file)) header += "*" + engineArgs;
-      Compression compression = StoredByPattern(settings, file.name) ? Compression::Store : settings.compression;
+      Compression compression = StoredByPattern(storePatterns, file.name) ? Compression::Store : settings.compression;
       bool compressed = false;
       // Read in pieces: a file of any size takes little memory.
       if (!writer.AddFileFromPath(header, FileDosTime(file.path), file.path, compression, settings.level, &compressed))

@@ -19,7 +19,7 @@ struct ListedEntry {
 };
 
 struct PackageListing {
-  explicit PackageListing(const std::string& path) : path(path), info(path) {}
+  explicit PackageListing(const std::string& packagePath) : path(packagePath), info(packagePath) {}
   std::string path;
   TGFileInfo info;
   int codePage = kDefaultCodePage;  // of the names and the ANSI texts, for showing them
