@@ -116,7 +116,7 @@ void TEntryReader::Stream(int64_t count, Take&& take) {
     size_t piece = static_cast<size_t>(count < static_cast<int64_t>(kPieceSize) ? count : kPieceSize);
     ReadExact(buffer_.data(), static_cast<int64_t>(piece));
     count -= static_cast<int64_t>(piece);
-    if (hashes_) hash_.Update(buffer_.data(), piece);
+    if (hashes_) hash_->Update(buffer_.data(), piece);
     if (!take(buffer_.data(), piece)) {
       Skip(count);
       return;
@@ -134,7 +134,7 @@ bool TEntryReader::Next(EntrySink& sink) {
     Damaged("more file entries than the manifest lists");
   unsigned char word[4];
   ReadExact(word, 4);
-  if (hashes_) hash_.Update(word, 4);
+  if (hashes_) hash_->Update(word, 4);
   EntryLength length = DecodeEntryLength(word);
   if (length.size > span_.end - pos_) Damaged("an entry runs past the package end");
 
@@ -162,8 +162,8 @@ bool TEntryReader::Next(EntrySink& sink) {
     });
   }
   if (hashes_) {
-    Sha256Digest digest = hash_.Final();
-    if (!hash_.Ok()) Damaged("SHA-256 is not available to check the entry");
+    Sha256Digest digest = hash_->Final();
+    if (!hash_->Ok()) Damaged("SHA-256 is not available to check the entry");
     if (digest != (*hashes_)[static_cast<size_t>(entriesRead_)])
       Damaged((entry.header.path.empty() ? std::string("an entry") : "the entry of " + entry.header.path) +
               " does not match the manifest");

@@ -76,7 +76,10 @@ public:
   // must match hashes[i], and the span may hold no more entries (the caller
   // checks that none is missing with EntriesRead). A mismatch is a damaged
   // package, raised once the entry is read and before the sink's End.
-  void ExpectHashes(const std::vector<Sha256Digest>* hashes) { hashes_ = hashes; }
+  void ExpectHashes(const std::vector<Sha256Digest>* hashes) {
+    hashes_ = hashes;
+    hash_ = std::make_unique<TSha256>();
+  }
   // Reads the next entry into sink; false when the span is done.
   bool Next(EntrySink& sink);
   int64_t EntriesRead() const { return entriesRead_; }
@@ -99,7 +102,7 @@ private:
   std::vector<char> buffer_ = std::vector<char>(kPieceSize);
   TInflater inflater_;
   const std::vector<Sha256Digest>* hashes_ = nullptr;
-  TSha256 hash_;
+  std::unique_ptr<TSha256> hash_;  // made only to check
   int64_t entriesRead_ = 0;
 };
 
