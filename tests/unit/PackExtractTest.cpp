@@ -145,6 +145,10 @@ TEST(PackExtract, FailuresAreNamedAndExitOne) {
   ASSERT_GE(copied.files.size(), 3u);
   // The last disk copied over the one before it: a set that reads to its end.
   test::WriteBytes(copied.files[copied.files.size() - 2], test::ReadBytes(copied.files.back()));
+  // Disk 2 of another build of the same files: not a disk of this setup.
+  request.outPath = src.dir.Path("foreign.exe");
+  ASSERT_TRUE(BuildSetup(request, fast, built, error)) << error;
+  test::WriteBytes(src.dir.Path("foreign.exe.002"), test::ReadBytes(src.dir.Path("set.exe.002")));
   fs::rename(src.dir.Path("set.exe.003"), src.dir.Path("kept.003"));
   request.outPath = src.dir.Path("cd.exe");
   request.cdSet = true;
@@ -187,6 +191,8 @@ TEST(PackExtract, FailuresAreNamedAndExitOne) {
   } cases[] = {
       {"missing disk", "set.exe", "o1", {"disk 3 of the set is missing: " + src.dir.Path("set.exe.003"), "incomplete"}},
       {"a disk copied over another", "copied.exe", "o9", {"(" + copied.files[copied.files.size() - 2] + ") does not match the manifest"}},
+      {"a disk of another build", "foreign.exe", "o10",
+       {src.dir.Path("foreign.exe.002") + " is not a disk of this setup", "incomplete"}},
       {"corrupt data", "corrupt.exe", "o2", {"corrupt compressed data (zlib: "}},
       {"length past the end", "pastend.exe", "o3", {"extraction stopped: damaged package"}},
       {"unsafe names", "unsafe.exe", "o4",
