@@ -7,6 +7,7 @@
 #include <string>
 
 #include "system/Files.h"
+#include "update/VMsgBoxWait.h"
 
 namespace {
 
@@ -74,6 +75,7 @@ double Time(const std::string& root, Remove remove) {
 }  // namespace
 
 int main() {
+  vk::InstallMessagePump();  // as the launcher does: the deletion pumps after every entry
   const std::string root = vk::TempDir(true) + "vk_bench_tree_" + std::to_string(GetCurrentProcessId());
   // Best of three each, taking turns at going first, so that neither profits
   // alone from a warm cache or a quiet moment of the machine.

@@ -19,6 +19,7 @@ set(VK_PORTABLE_SOURCES
   src/system/UtilsVersionCore.cpp
   src/package/AgentLogCore.cpp
   src/launcher/RunMode.cpp
+  src/launcher/StubGlobCore.cpp
   src/system/UtilsRegPath.cpp
   src/system/UtilsWindowsVersionTable.cpp
   src/package/LangRes0Core.cpp
@@ -30,6 +31,10 @@ set(VK_PORTABLE_SOURCES
   src/system/ProcessData.cpp
   src/system/ProcessMainWindow.cpp
   src/system/ExecPipeCore.cpp
+  src/package/CommonCore.cpp
+  src/package/ShellDirCore.cpp
+  src/package/RunTimeDirCore.cpp
+  src/package/ErrorFront.cpp
 )
 
 # The one platform seam of the core: a binary file and file-system queries.
@@ -44,6 +49,8 @@ set(VK_WIN32_SOURCES
   src/system/UtilsVersion.cpp
   src/package/AgentLog.cpp
   src/launcher/StubGlob.cpp
+  src/launcher/StubGlobWorkDir.cpp
+  src/launcher/StubGlobSettings.cpp
   src/launcher/StubWin.cpp
   src/system/UtilsIni.cpp
   src/system/UtilsRegistry.cpp
@@ -57,7 +64,11 @@ set(VK_WIN32_SOURCES
   src/system/ExecPipe.cpp
   src/system/ProcessViewer.cpp
   src/system/WorkFolder.cpp
+  src/system/FilesFresh.cpp
   src/system/MessagePump.cpp
+  src/package/Common.cpp
+  src/package/ShellDir.cpp
+  src/package/RunTimeDir.cpp
 )
 
 set(VK_LAUNCHER_SOURCES

@@ -61,6 +61,7 @@ int MainRoutine() {
   Log() << LogProcessId() << " ==== ThisIs_AutoUpdateProg=" << glob.RunMode.ThisIs_AutoUpdateProg << LogEnd;
 
   DoRunStubWin();
+  RemoveWorkFolders();
 
   glob.PackageReader.reset();
 

@@ -99,9 +99,7 @@ int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day) {
   return era * 146097 + doe - 719468 + 25569;  // 25569: 1 Jan 1970 on our clock
 }
 
-struct DateFields {
-  int year, month, day, hour, minute, second;
-};
+}  // namespace
 
 DateFields SplitDateTime(double dateTime) {
   const int64_t ms = std::llround(dateTime * static_cast<double>(kMsPerDay));
@@ -125,6 +123,8 @@ DateFields SplitDateTime(double dateTime) {
   f.second = static_cast<int>(rest / 1000 % 60);
   return f;
 }
+
+namespace {
 
 // -1 means now; everything else is held to the range the texts can show.
 double GuardDateTime(double dateTime) {

@@ -14,6 +14,11 @@ namespace vk {
 // of the next year).
 double NowDateTime();
 double DateTimeFromFields(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
+struct DateFields {
+  int year, month, day, hour, minute, second;
+};
+// The calendar fields of a date-time, to the nearest millisecond.
+DateFields SplitDateTime(double dateTime);
 std::string DateTextDMY(double dateTime);                              // 06-DEC-2026
 std::string DateTimeTextDMY(std::string_view separator, double dateTime, char timeSeparator = ':');
 std::string TimeStampText(double dateTime, char dateSeparator = '/', char timeSeparator = ':');

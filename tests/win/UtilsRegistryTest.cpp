@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "WinTestSupport.h"
 #include "system/UtilsLastError.h"
 #include "system/UtilsRegistry.h"
 #include "system/UtilsSysInfo.h"
@@ -12,41 +13,8 @@
 namespace vk {
 namespace {
 
-// A key of this test process under the given root and view, with values
-// written through the system; removed again at the end.
-class TestKey {
-public:
-  TestKey(HKEY root, const std::string& subkey, REGSAM view = 0) : root_(root), subkey_(subkey), view_(view) {
-    RegCreateKeyExA(root, subkey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | view, nullptr, &key_, nullptr);
-  }
-  ~TestKey() {
-    if (key_) RegCloseKey(key_);
-    RegDeleteKeyExA(root_, subkey_.c_str(), view_, 0);
-    // The parent made for the test goes too, once nothing else is in it.
-    std::string parent = subkey_.substr(0, subkey_.rfind('\\'));
-    HKEY key;
-    if (RegOpenKeyExA(root_, parent.c_str(), 0, KEY_READ | view_, &key) != ERROR_SUCCESS) return;
-    DWORD subkeys = 1, values = 1;
-    RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr, nullptr, nullptr,
-                     nullptr);
-    RegCloseKey(key);
-    if (subkeys == 0 && values == 0) RegDeleteKeyExA(root_, parent.c_str(), view_, 0);
-  }
-  TestKey(const TestKey&) = delete;
-  TestKey& operator=(const TestKey&) = delete;
-  void Set(const char* name, DWORD type, const std::string& data) {
-    RegSetValueExA(key_, name, 0, type, reinterpret_cast<const BYTE*>(data.data()), static_cast<DWORD>(data.size()));
-  }
-  bool ok() const { return key_ != nullptr; }
-
-private:
-  HKEY root_;
-  std::string subkey_;
-  REGSAM view_;
-  HKEY key_ = nullptr;
-};
-
-std::string TestSubkey() { return "Software\\Molbrent\\VorkitTest" + std::to_string(GetCurrentProcessId()); }
+using test::TestKey;
+using test::TestSubkey;
 
 TEST(UtilsRegistry, ReadsValuesByPathAndType) {
   using namespace std::string_literals;

@@ -323,4 +323,29 @@ ClassWindow::~ClassWindow() {
   UnregisterClassA(className_.c_str(), GetModuleHandleA(nullptr));
 }
 
+TestKey::TestKey(HKEY root, const std::string& subkey, REGSAM view) : root_(root), subkey_(subkey), view_(view) {
+  RegCreateKeyExA(root, subkey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | view, nullptr, key_.Receive(), nullptr);
+}
+
+TestKey::~TestKey() {
+  key_.Reset();
+  RegDeleteKeyExA(root_, subkey_.c_str(), view_, 0);
+  // The parent made for the test goes too, once nothing else is in it.
+  std::string parent = subkey_.substr(0, subkey_.rfind('\\'));
+  RegistryKey key;
+  if (RegOpenKeyExA(root_, parent.c_str(), 0, KEY_READ | view_, key.Receive()) != ERROR_SUCCESS) return;
+  DWORD subkeys = 1, values = 1;
+  RegQueryInfoKeyA(key.Get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr, nullptr,
+                   nullptr, nullptr);
+  key.Reset();
+  if (subkeys == 0 && values == 0) RegDeleteKeyExA(root_, parent.c_str(), view_, 0);
+}
+
+void TestKey::Set(const char* name, DWORD type, const std::string& data) {
+  RegSetValueExA(key_.Get(), name, 0, type, reinterpret_cast<const BYTE*>(data.data()),
+                 static_cast<DWORD>(data.size()));
+}
+
+std::string TestSubkey() { return "Software\\Molbrent\\VorkitTest" + std::to_string(GetCurrentProcessId()); }
+
 }  // namespace vk::test

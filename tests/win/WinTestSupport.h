@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "system/VDebugCore.h"
+#include "system/WinOwners.h"
 
 namespace vk::test {
 
@@ -161,6 +162,27 @@ public:
 private:
   LogDelivery saved_ = nullptr;
 };
+
+// A registry key made for the test under the given root and view, with
+// values written through the system; removed again at the end, with its
+// parent when that was made for the test and is left empty.
+class TestKey {
+public:
+  TestKey(HKEY root, const std::string& subkey, REGSAM view = 0);
+  ~TestKey();
+  TestKey(const TestKey&) = delete;
+  TestKey& operator=(const TestKey&) = delete;
+  void Set(const char* name, DWORD type, const std::string& data);
+  bool ok() const { return static_cast<bool>(key_); }
+
+private:
+  HKEY root_;
+  std::string subkey_;
+  REGSAM view_;
+  RegistryKey key_;
+};
+// A subkey of this test process: "Software\Molbrent\VorkitTest" + process id.
+std::string TestSubkey();
 
 // Holds a file open with no sharing, as another program that uses it would.
 class LockedFile {

@@ -8,6 +8,7 @@
 //   vk_sysinfo_probe REPORT help DEFAULT KEY...
 //   vk_sysinfo_probe REPORT message KEY DEFAULT ARGUMENT
 //   vk_sysinfo_probe REPORT args ...
+//   vk_sysinfo_probe REPORT origin [/OriginExe=PATH]   (the origin and its macros)
 // Tests copy it into folders of their own (beside planted libraries, beside a
 // help folder, under a name with its own Windows version) and run the copy.
 #include <windows.h>
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <string>
 
+#include "package/Common.h"
 #include "package/LangRes0.h"
 #include "system/UtilsSysInfo.h"
 #include "system/Win64.h"
@@ -93,6 +95,10 @@ int main(int argc, char** argv) {
     for (int i = 4; i < argc; ++i) report.Line(argv[i], vk::HelpString(argv[i], argv[3]));
   } else if (command == "message" && argc == 6) {
     report.Line("text", vk::HelpMessage(argv[3], argv[4], argv[5]));
+  } else if (command == "origin") {
+    report.Line("exe", vk::OriginExe());
+    report.Line("dir", vk::OriginDir());
+    report.Line("macros", vk::ExpandMacros("<OriginDir>\\x <OriginDrive> <OriginDisk>", "\\", true, true, true));
   } else if (command == "args") {
     for (int i = 3; i < argc; ++i) report.Line("arg" + std::to_string(i - 3), argv[i]);
   } else {
