@@ -7,6 +7,7 @@ set(VK_PORTABLE_SOURCES
   src/package/PackX.cpp
   src/package/PackXEntries.cpp
   src/package/PackXWriter.cpp
+  src/package/PackManifest.cpp
   src/package/SLangId.cpp
   src/package/UnPack.cpp
   src/package/ZLibOpen.cpp
@@ -41,8 +42,10 @@ set(VK_PORTABLE_SOURCES
 )
 
 # The one platform seam of the core: a binary file and file-system queries.
-set(VK_SEAM_POSIX_SOURCES src/system/BinFilePosix.cpp)
-set(VK_SEAM_WIN32_SOURCES src/system/BinFileWin32.cpp)
+# SHA-256 as well: the system's cryptography (loaded from the system folder,
+# hence Win64 here) or the distribution's libcrypto.
+set(VK_SEAM_POSIX_SOURCES src/system/BinFilePosix.cpp src/system/Sha256Posix.cpp)
+set(VK_SEAM_WIN32_SOURCES src/system/BinFileWin32.cpp src/system/Sha256Win32.cpp src/system/Win64.cpp)
 
 # The Win32 shell.
 set(VK_WIN32_SOURCES
@@ -57,7 +60,6 @@ set(VK_WIN32_SOURCES
   src/system/UtilsRegistry.cpp
   src/system/UtilsLastError.cpp
   src/system/UtilsSysInfo.cpp
-  src/system/Win64.cpp
   src/package/LangRes0.cpp
   src/system/Files.cpp
   src/system/FilesTree.cpp

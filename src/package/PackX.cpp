@@ -115,17 +115,17 @@ bool FindTrailer(BinFile& file, TrailerPlace& place) {
   return true;
 }
 
-bool KnownVersion(uint8_t version) { return version == 2 || version == kVersionWithDownloadList; }
+bool KnownVersion(uint8_t version) { return version >= 2 && version <= kVersionWithManifest; }
 
 std::string ReadStringEntries(BinFile& file, const TrailerPlace& place, const TPackTrailer& trailer,
-                              std::string (&strings)[3], int64_t& firstFileEntry) {
+                              std::string (&strings)[kMaxStringEntries], int64_t& firstFileEntry) {
   if (!KnownVersion(trailer.Version)) return "unknown Version " + std::to_string(trailer.Version);
   if (trailer.DataOffset >= place.start) return "DataOffset points at or past the trailer";
   // Every length is checked against the bytes before the trailer: a damaged
   // or hostile package costs no more memory than the file really holds, and
   // never more than the cap.
-  const char separators[3] = {kLanguageBlockSeparator, '|', '|'};
-  int count = trailer.Version >= kVersionWithDownloadList ? 3 : 2;
+  const char separators[kMaxStringEntries] = {kLanguageBlockSeparator, '|', '|', kManifestTag[0]};
+  int count = trailer.Version >= kVersionWithDownloadList ? trailer.Version : 2;
   int64_t position = trailer.DataOffset;
   for (int i = 0; i < count; ++i) {
     int32_t length = 0;
@@ -140,6 +140,7 @@ std::string ReadStringEntries(BinFile& file, const TrailerPlace& place, const TP
     // A file entry read as a string (DataOffset pointing into the file
     // entries) is not the list the string must be.
     if (length > 0 && strings[i].front() != separators[i]) return "a string entry that is not its list";
+    if (i == 3 && strings[i].compare(0, kManifestTag.size(), kManifestTag) != 0) return "a manifest that is not one";
     position += 4 + static_cast<int64_t>(length);
   }
   // DataOffset is a 32-bit offset: a package that ends its strings beyond
@@ -261,13 +262,14 @@ TGFileInfo::TGFileInfo(const std::string& fileName) {
 }
 
 void TGFileInfo::ReadStrings(BinFile& file, const TrailerPlace& place) {
-  std::string strings[3];
+  std::string strings[kMaxStringEntries];
   int64_t firstFileEntry = 0;
   damage_ = ReadStringEntries(file, place, Trailer, strings, firstFileEntry);
   if (Damaged()) return;
   LanguageBlock = std::move(strings[0]);
   UpdateList = std::move(strings[1]);
   DownloadList = std::move(strings[2]);
+  Manifest = std::move(strings[3]);
   Trailer.DataOffset = static_cast<uint32_t>(firstFileEntry);
 }
 

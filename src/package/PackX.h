@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "package/PackFormat.h"
+#include "package/PackManifest.h"
 #include "system/BinFile.h"
 
 namespace vk {
@@ -44,17 +45,20 @@ bool FindTrailer(BinFile& file, TrailerPlace& place);
 bool LocateTrailer(const std::string& fileName, TPackTrailer& dest);
 bool LocateTrailer(BinFile& file, TPackTrailer& dest);
 
-// Version 2 (two string entries) or 3 (three); a stored 0 reads as 2.
+// Version 2 (two string entries), 3 (three) or 4 (three and the manifest); a
+// stored 0 reads as 2.
 bool KnownVersion(uint8_t version);
+constexpr int kMaxStringEntries = kVersionWithManifest;
 
 // Reads the string entries of an open package (the language block, the update
-// list and, from Version 3, the download list) from trailer.DataOffset into
+// list, from Version 3 the download list, from Version 4 the manifest) from
+// trailer.DataOffset into
 // strings, and the offset of the first file entry after them into
 // firstFileEntry. Every length is checked against the bytes before the trailer
 // and against kMaxStringEntrySize, and each string must be the list it is (or
 // empty). Returns why the package is damaged, "" when it is not.
 std::string ReadStringEntries(BinFile& file, const TrailerPlace& place, const TPackTrailer& trailer,
-                              std::string (&strings)[3], int64_t& firstFileEntry);
+                              std::string (&strings)[kMaxStringEntries], int64_t& firstFileEntry);
 
 // Sum of the file's 32-bit words up to its trailer, or kUncheckedChecksum for
 // files above kChecksumMaxFileSize; 0 when the file cannot be read.
@@ -88,6 +92,7 @@ public:
   std::string LanguageBlock;
   std::string UpdateList;
   std::string DownloadList;
+  std::string Manifest;       // Version 4: the set's manifest (PackManifest.h)
 
   bool HasMagic() const { return Trailer.Magic == kPackMagic; }
   // The magic matched but the package cannot be read in full (an unknown

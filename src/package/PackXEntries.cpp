@@ -26,13 +26,24 @@ EntrySpan FileEntrySpan(BinFile& file, bool firstDisk) {
   if (!firstDisk) {
     if (!KnownVersion(trailer.Version)) RaiseDamagedPackage("unknown Version " + std::to_string(trailer.Version));
     if (trailer.DataOffset > place.start) RaiseDamagedPackage("DataOffset points past the trailer");
-    return {trailer.DataOffset, place.start};
+    EntrySpan span;
+    span.first = trailer.DataOffset;
+    span.end = place.start;
+    return span;
   }
-  std::string strings[3];
+  std::string strings[kMaxStringEntries];
   int64_t first = 0;
   std::string damage = ReadStringEntries(file, place, trailer, strings, first);
   if (!damage.empty()) RaiseDamagedPackage(damage);
-  return {first, place.start};
+  EntrySpan span;
+  span.first = first;
+  span.end = place.start;
+  if (trailer.Version >= kVersionWithManifest) {
+    span.stringsStart = trailer.DataOffset;
+    span.stringsSize = first - 4 - static_cast<int64_t>(strings[3].size()) - span.stringsStart;
+    span.manifest = std::move(strings[3]);
+  }
+  return span;
 }
 
 // Splits a payload as it arrives: the header up to the first NUL, then the
@@ -105,6 +116,7 @@ void TEntryReader::Stream(int64_t count, Take&& take) {
     size_t piece = static_cast<size_t>(count < static_cast<int64_t>(kPieceSize) ? count : kPieceSize);
     ReadExact(buffer_.data(), static_cast<int64_t>(piece));
     count -= static_cast<int64_t>(piece);
+    if (hashes_) hash_->Update(buffer_.data(), piece);
     if (!take(buffer_.data(), piece)) {
       Skip(count);
       return;
@@ -118,8 +130,11 @@ bool TEntryReader::Next(EntrySink& sink) {
   hooks_.Pump();
   entryOffset_ = pos_;
   if (span_.end - pos_ < 4) Damaged("stray bytes before the trailer");
+  if (hashes_ && entriesRead_ >= static_cast<int64_t>(hashes_->size()))
+    Damaged("more file entries than the manifest lists");
   unsigned char word[4];
   ReadExact(word, 4);
+  if (hashes_) hash_->Update(word, 4);
   EntryLength length = DecodeEntryLength(word);
   if (length.size > span_.end - pos_) Damaged("an entry runs past the package end");
 
@@ -141,11 +156,19 @@ bool TEntryReader::Next(EntrySink& sink) {
     Stream(length.size, [&](const char* data, size_t size) {
       splitter.Take(data, size);
       left -= static_cast<int64_t>(size);
-      if (sink.WantsData() || !splitter.HeaderDone()) return true;
+      if (sink.WantsData() || !splitter.HeaderDone() || hashes_) return true;
       entry.dataSize += left;
       return false;
     });
   }
+  if (hashes_) {
+    Sha256Digest digest = hash_->Final();
+    if (!hash_->Ok()) Damaged("SHA-256 is not available to check the entry");
+    if (digest != (*hashes_)[static_cast<size_t>(entriesRead_)])
+      Damaged((entry.header.path.empty() ? std::string("an entry") : "the entry of " + entry.header.path) +
+              " does not match the manifest");
+  }
+  ++entriesRead_;
   splitter.Finish();
   return true;
 }

@@ -15,6 +15,7 @@
 #include "package/PackFormatEntry.h"
 #include "package/ZLibOpen.h"
 #include "system/BinFile.h"
+#include "system/Sha256.h"
 
 namespace vk {
 
@@ -53,6 +54,11 @@ public:
 struct EntrySpan {
   int64_t first = 0;
   int64_t end = 0;
+  // A first disk of Version 4: its manifest, and where the string entries
+  // before it lie (from DataOffset to the manifest's length word).
+  std::string manifest;
+  int64_t stringsStart = 0;
+  int64_t stringsSize = 0;
 };
 // The span of an open package file whose Magic matched. On a first disk the
 // string entries come first: they are read and checked as TGFileInfo reads
@@ -66,8 +72,17 @@ public:
   static constexpr size_t kPieceSize = 256 * 1024;
 
   TEntryReader(BinFile& file, EntrySpan span, ReadHooks& hooks);
+  // Checks every entry against its hash as it is read: entry i of the span
+  // must match hashes[i], and the span may hold no more entries (the caller
+  // checks that none is missing with EntriesRead). A mismatch is a damaged
+  // package, raised once the entry is read and before the sink's End.
+  void ExpectHashes(const std::vector<Sha256Digest>* hashes) {
+    hashes_ = hashes;
+    hash_ = std::make_unique<TSha256>();
+  }
   // Reads the next entry into sink; false when the span is done.
   bool Next(EntrySink& sink);
+  int64_t EntriesRead() const { return entriesRead_; }
   // The entry being read (or the last one), for messages.
   int64_t EntryOffset() const { return entryOffset_; }
 
@@ -86,6 +101,9 @@ private:
   int64_t entryOffset_ = 0;
   std::vector<char> buffer_ = std::vector<char>(kPieceSize);
   TInflater inflater_;
+  const std::vector<Sha256Digest>* hashes_ = nullptr;
+  std::unique_ptr<TSha256> hash_;  // made only to check
+  int64_t entriesRead_ = 0;
 };
 
 // Raises the error of a damaged package: "damaged package: " + why.

@@ -237,6 +237,31 @@ bool PackDiskWriter::Patch(int64_t position, std::string_view bytes) {
   return true;
 }
 
+bool PackDiskWriter::Insert(int64_t position, std::string_view bytes) {
+  if (!file_.IsOpen()) return Fail(error_.empty() ? "the disk file is not open" : error_);
+  const int64_t size = static_cast<int64_t>(bytes.size());
+  if (position < 0 || position > position_) return Fail("internal error: an insertion past the end of " + path_);
+  // From the end backwards, so that no byte is overwritten before it moved.
+  std::vector<char> buffer(static_cast<size_t>(std::min<int64_t>(position_ - position, 1024 * 1024)));
+  for (int64_t end = position_; end > position;) {
+    int64_t piece = std::min<int64_t>(end - position, static_cast<int64_t>(buffer.size()));
+    if (!ReadBack(end - piece, buffer.data(), piece) || !file_.Seek(end - piece + size) ||
+        file_.Write(buffer.data(), piece) != piece)
+      return Fail("cannot write " + path_);
+    end -= piece;
+  }
+  if (!file_.Seek(position) || file_.Write(bytes.data(), size) != size) return Fail("cannot write " + path_);
+  position_ += size;
+  return file_.Seek(position_) || Fail("cannot write " + path_);
+}
+
+bool PackDiskWriter::ReadBack(int64_t position, void* buffer, int64_t count) {
+  int64_t got = 0;
+  if (position < 0 || position + count > position_ || !file_.ReadAt(position, buffer, count, got) || got != count)
+    return Fail("cannot read back " + path_);
+  return true;
+}
+
 bool PackDiskWriter::WriteEntry(std::string_view entry) {
   if (!file_.IsOpen()) return Fail(error_.empty() ? "the disk file is not open" : error_);
   if (file_.Write(entry.data(), static_cast<int64_t>(entry.size())) != static_cast<int64_t>(entry.size()))
@@ -425,8 +450,7 @@ bool PackageWriter::Begin() {
       return Fail("a string entry (language block or list) is larger than " +
                   std::to_string(kMaxStringEntrySize / (1024 * 1024)) + " MiB, which readers take as damage");
   if (image_.size() > UINT32_MAX) return Fail("the executable image is too large");
-  std::string strings = EncodeStringEntry(layout_.languageBlock) + EncodeStringEntry(layout_.updateList);
-  if (layout_.hasDownloadList) strings += EncodeStringEntry(layout_.downloadList);
+  std::string strings = StringEntries();
   const int64_t launcherPart = static_cast<int64_t>(image_.size() + strings.size());
   // A signed launcher file carries up to 7 bytes of padding and the bytes
   // that follow its package.
@@ -450,8 +474,19 @@ bool PackageWriter::Begin() {
                   "and its strings take " + std::to_string(need) + " bytes");
   }
   buffer_.resize(static_cast<size_t>(kPieceSize));
+  if (layout_.manifest) {
+    std::random_device random;
+    for (uint8_t& byte : manifest_.setId) byte = static_cast<uint8_t>(random());
+    // Every disk is at least half full: a disk set needs no more disks than
+    // twice its bytes fill.
+    manifestDisks_ = layout_.diskSize <= 0 ? 0
+                     : layout_.setBytes == 0
+                         ? kDefaultManifestDisks
+                         : static_cast<int64_t>(layout_.setBytes / static_cast<uint64_t>(layout_.diskSize / 2)) + 2;
+  }
 
   if (!disk_.Create(firstDiskPath_, image_) || !disk_.WriteEntry(strings)) return Fail(disk_.Error());
+  firstEntryPos_ = disk_.Position();
   // The agent copy that the extractor writes: the image, the string entries
   // and a trailer.
   agentCopySize_ = disk_.Position() + kTrailerSize;
@@ -463,16 +498,16 @@ int64_t PackageWriter::RoomForEntry() {
   if (layout_.diskSize > 0) {
     int64_t budget = diskNumber_ == 1 ? disk1Budget_ : layout_.diskSize;
     room = budget - Current().Position() - kTrailerSize;
+    // The first disk keeps room for its manifest, this entry's hash included.
+    if (diskNumber_ == 1 && layout_.manifest)
+      room -= 4 + ManifestSize(static_cast<size_t>(entriesOnDisk_) + 1, static_cast<size_t>(manifestDisks_));
   }
   return std::min(room, 4 + kMaxEntryBytes);
 }
 
 bool PackageWriter::NextDisk(int64_t roomNeeded, std::string_view name) {
   if (layout_.diskSize <= 0) return Fail("an entry of " + std::string(name) + " does not fit");
-  if (diskNumber_ > 1) {
-    TPackTrailer trailer = TrailerFor(0, entriesOnDisk_, kOptMoreDisks);
-    if (!next_.Finish(trailer, layout_.checksum, false, "")) return Fail(next_.Error());
-  }
+  if (diskNumber_ > 1 && !FinishDisk(next_, TrailerFor(0, entriesOnDisk_, kOptMoreDisks))) return false;
   ++diskNumber_;
   std::string path = DiskFileName(firstDiskPath_, diskNumber_);
   next_ = PackDiskWriter();
@@ -640,7 +675,8 @@ TPackTrailer PackageWriter::TrailerFor(uint32_t dataOffset, uint32_t fileCount, 
 
   TPackTrailer t{};
   t.Reserved0 = 1;
-  t.Version = layout_.hasDownloadList ? kVersionWithDownloadList : 2;
+  t.Version = layout_.manifest ? kVersionWithManifest : layout_.hasDownloadList ? kVersionWithDownloadList : 2;
+  if (layout_.manifest) SetTrailerSetId(t, manifest_.setId);
   t.DataOffset = dataOffset;
   t.FileCount = fileCount;
   t.Magic = kPackMagic;
@@ -663,23 +699,78 @@ TPackTrailer PackageWriter::TrailerFor(uint32_t dataOffset, uint32_t fileCount, 
 
 // The launcher on a CD set's first medium: the image and the strings, and a
 // trailer with SpanCd that describes the whole set (file count, space).
+// The manifest lives on disk 1 (SETUP.exe.001), which the medium's launcher
+// hands its copy.
 bool PackageWriter::WriteMediumLauncher(TPackTrailer& trailer) {
   PackDiskWriter medium;
-  std::string strings = EncodeStringEntry(layout_.languageBlock) + EncodeStringEntry(layout_.updateList);
-  if (layout_.hasDownloadList) strings += EncodeStringEntry(layout_.downloadList);
+  std::string strings = StringEntries();
   trailer = TrailerFor(static_cast<uint32_t>(image_.size()), fileCount_, 0);
   trailer.Options |= kOptSpanCd;
+  if (layout_.manifest) trailer.Version = kVersionWithDownloadList;
   if (!medium.Create(outPath_, image_) || !medium.WriteEntry(strings) ||
       !medium.Finish(trailer, layout_.checksum, layout_.signedLayout, layout_.trailingBytes))
     return Fail(medium.Error());
   return true;
 }
 
-bool PackageWriter::Finish() {
-  if (diskNumber_ > 1) {
-    TPackTrailer last = TrailerFor(0, entriesOnDisk_, 0);
-    if (!next_.Finish(last, layout_.checksum, false, "")) return Fail(next_.Error());
+// The language block, the update list and the download list (always, with a
+// manifest: it is the fourth entry).
+std::string PackageWriter::StringEntries() const {
+  std::string strings = EncodeStringEntry(layout_.languageBlock) + EncodeStringEntry(layout_.updateList);
+  if (layout_.hasDownloadList || layout_.manifest) strings += EncodeStringEntry(layout_.downloadList);
+  return strings;
+}
+
+// A later disk is complete: its trailer, then its hash for the manifest.
+bool PackageWriter::FinishDisk(PackDiskWriter& disk, TPackTrailer trailer) {
+  if (!disk.Finish(trailer, layout_.checksum, false, "")) return Fail(disk.Error());
+  if (!layout_.manifest) return true;
+  BinFile file(disk.Path(), BinFile::Mode::Read);
+  Sha256Digest digest;
+  if (!file.IsOpen() || !HashFileRange(file, 0, file.Size(), digest)) return Fail("cannot hash " + disk.Path());
+  manifest_.disks.push_back(digest);
+  return true;
+}
+
+// Hashes the string entries and every file entry of the first disk, then puts
+// the manifest in front of the file entries.
+bool PackageWriter::InsertManifest() {
+  if (static_cast<int64_t>(manifest_.disks.size()) > manifestDisks_ && layout_.diskSize > 0)
+    return Fail("the set has " + std::to_string(manifest_.disks.size() + 1) + " disks; the first disk kept room for " +
+                "the hashes of " + std::to_string(manifestDisks_ + 1));
+  TSha256 hash;
+  std::vector<char>& buffer = buffer_;
+  auto hashRange = [&](int64_t from, int64_t count) {
+    for (int64_t done = 0; done < count;) {
+      int64_t piece = std::min<int64_t>(count - done, static_cast<int64_t>(buffer.size()));
+      if (!disk_.ReadBack(from + done, buffer.data(), piece)) return false;
+      hash.Update(buffer.data(), static_cast<size_t>(piece));
+      done += piece;
+    }
+    return true;
+  };
+  const int64_t stringsStart = static_cast<int64_t>(image_.size());
+  if (!hashRange(stringsStart, firstEntryPos_ - stringsStart)) return Fail(disk_.Error());
+  manifest_.strings = hash.Final();
+  manifest_.entries.clear();
+  for (int64_t pos = firstEntryPos_; pos < disk_.Position();) {
+    unsigned char word[4];
+    if (!disk_.ReadBack(pos, word, 4)) return Fail(disk_.Error());
+    int64_t size = DecodeEntryLength(word).size;
+    if (!hashRange(pos, 4 + size)) return Fail(disk_.Error());
+    manifest_.entries.push_back(hash.Final());
+    pos += 4 + size;
   }
+  if (!hash.Ok()) return Fail("SHA-256 is not available on this system");
+  std::string entry = EncodeStringEntry(EncodeManifest(manifest_));
+  if (!disk_.Insert(firstEntryPos_, entry)) return Fail(disk_.Error());
+  agentCopySize_ += static_cast<int64_t>(entry.size());
+  return true;
+}
+
+bool PackageWriter::Finish() {
+  if (diskNumber_ > 1 && !FinishDisk(next_, TrailerFor(0, entriesOnDisk_, 0))) return false;
+  if (layout_.manifest && !InsertManifest()) return false;
   TPackTrailer first =
       TrailerFor(static_cast<uint32_t>(image_.size()), fileCount_, diskNumber_ > 1 ? kOptMoreDisks : 0);
   if (!disk_.Finish(first, layout_.checksum, layout_.signedLayout, layout_.trailingBytes)) return Fail(disk_.Error());

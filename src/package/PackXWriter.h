@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "package/PackFormat.h"
+#include "package/PackManifest.h"
 #include "system/BinFile.h"
 
 namespace vk {
@@ -109,6 +110,11 @@ public:
   // Overwrites bytes written before (an entry's length word once its size is
   // known); the next write goes to the end again.
   bool Patch(int64_t position, std::string_view bytes);
+  // Inserts bytes at position, moving what follows (the manifest in front of
+  // the file entries it lists).
+  bool Insert(int64_t position, std::string_view bytes);
+  // The bytes written so far from position on, in pieces (for hashing).
+  bool ReadBack(int64_t position, void* buffer, int64_t count);
   // Appends the trailer (TrailerSize is set, and Checksum is computed unless
   // checksum is false), then, with signedLayout, sets the end pointer and
   // appends padding to 8 bytes and trailingBytes after the package. trailer
@@ -132,6 +138,14 @@ struct PackageLayout {
   std::string updateList;
   bool hasDownloadList = false;  // Version 3
   std::string downloadList;
+  // The set's manifest (Version 4, PackManifest.h): every byte checked before
+  // the engine runs. The download list is then always written, empty when
+  // hasDownloadList is false.
+  bool manifest = true;
+  // At least the bytes of all files the set will hold: on a disk set, the
+  // first disk keeps room in its manifest for the hashes of the disks these
+  // need (0: room for kDefaultManifestDisks).
+  uint64_t setBytes = 0;
   uint8_t options = 0;           // kOpt* bits
   bool webInstaller = false;
   bool confirmDownload = false;
@@ -145,6 +159,10 @@ struct PackageLayout {
   bool cdSet = false;            // the CD layout: the launcher on the medium and SETUP.exe.001, ...
   int64_t entrySize = 0;         // > 0: the most file bytes in one entry
 };
+
+// Disks the first disk's manifest has room for when PackageLayout::setBytes
+// does not tell.
+constexpr int64_t kDefaultManifestDisks = 64;
 
 // The smallest disk size a disk set accepts (each disk holds at least a
 // small entry).
@@ -200,7 +218,10 @@ private:
   bool WriteZlibEntry(const std::string& header, Feed& feed, int64_t want, int64_t room, int level,
                       int64_t& used);
   TPackTrailer TrailerFor(uint32_t dataOffset, uint32_t fileCount, uint8_t options) const;
+  std::string StringEntries() const;
   bool WriteMediumLauncher(TPackTrailer& trailer);
+  bool FinishDisk(PackDiskWriter& disk, TPackTrailer trailer);
+  bool InsertManifest();
 
   std::string outPath_;
   std::string image_;
@@ -220,6 +241,12 @@ private:
   uint64_t bytesOfLastFile_ = 0;
   TPackTrailer trailer_{};
   std::string error_;
+  // The manifest: the set id, the hashes of the later disks as they are
+  // finished, the disks the first disk keeps room for, and where its file
+  // entries start.
+  TSetManifest manifest_;
+  int64_t manifestDisks_ = 0;
+  int64_t firstEntryPos_ = 0;
 };
 
 }  // namespace vk

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "package/PackFormatEntry.h"
+#include "package/PackManifest.h"
 #include "package/PackX.h"
 #include "package/PackXEntries.h"
 #include "package/ZLibOpen.h"
@@ -273,10 +274,13 @@ ExtractResult Extract(const ExtractParams& params, ExtractHost& host) {
   std::string current = params.SourceFile;
   RunEntryState run;
   std::unique_ptr<TargetFolder> target;
+  TSetCheck check;
   host.Progress(0, 0, 0, nullptr, 1, 0);
 
   for (;;) {
     if (FileExists(current)) {
+      // A further disk is checked whole before anything of it is read.
+      if (disk > 1) check.CheckDisk(disk, current, &host);
       trailer = TPackTrailer{};
       LocateTrailer(current, trailer);
       if (disk == 1) WriteLogLine("FileInfo.FilesCount=" + std::to_string(trailer.FileCount));
@@ -291,6 +295,7 @@ ExtractResult Extract(const ExtractParams& params, ExtractHost& host) {
       if (file.IsOpen() && end >= 0 && trailer.Magic == kPackMagic) {
         host.DiskStarted(disk, current, end - static_cast<int64_t>(trailer.DataOffset));
         EntrySpan span = FileEntrySpan(file, disk == 1);
+        if (disk == 1) check.Start(file, span, trailer);
         host.BytesRead(span.first - static_cast<int64_t>(trailer.DataOffset));  // the string entries
         if (disk == 1) host.Progress(0, 0, trailer.FileCount, nullptr, 1, 0);
         if (!CreateFolderTree(params.TargetDir))
@@ -299,24 +304,35 @@ ExtractResult Extract(const ExtractParams& params, ExtractHost& host) {
         if (!target) target = std::make_unique<TargetFolder>(params, host);
 
         TEntryReader entries(file, span, host);
+        if (disk == 1 && check.Active()) entries.ExpectHashes(&check.Manifest().entries);
         EntryWriter writer(*target, host, run);
         while (entries.Next(writer)) {
         }
+        if (disk == 1) check.FirstDiskDone(entries.EntriesRead());
         if (disk == 1 && !params.AgentName.empty()) WriteAgentCopy(params, host, *target, file, span.first);
       }
     }
 
-    if (!(trailer.Options & kOptMoreDisks)) break;
+    if (!(trailer.Options & kOptMoreDisks)) {
+      check.SetDone(disk);
+      break;
+    }
     host.GuardAutoPlay();
     ++disk;
     current = DiskFileName(params.SourceFile, disk);
-    if (params.ForcePrompt || !FileExists(current)) {
+    // A disk of another set is asked for again, as a missing one is.
+    auto present = [&] { return FileExists(current) && check.IsOfSet(current); };
+    if (params.ForcePrompt || !present()) {
       host.Eject(current);
       do {
-        goOn = host.AskForDisk(disk, current, params.PromptCaption, ReplaceDiskNumber(params.PromptText, disk),
-                               params.Charset, params.ButtonText);
+        std::string text = ReplaceDiskNumber(params.PromptText, disk);
+        if (FileExists(current) && !check.IsOfSet(current)) {
+          host.NotOfThisSet(disk, current);
+          text = current + " " + std::string(kNotOfThisSetup) + ".<P><P>" + text;
+        }
+        goOn = host.AskForDisk(disk, current, params.PromptCaption, text, params.Charset, params.ButtonText);
         host.Wait(500);
-      } while (goOn && !FileExists(current));
+      } while (goOn && !present());
     }
     host.Progress(1, 0, 0, nullptr, 1, 0);
     if (!goOn) break;

@@ -34,6 +34,9 @@ public:
   virtual void ShowError(const std::string& /*text*/) {}
   // Ejects the medium that holds path when it is a CD drive.
   virtual void Eject(const std::string& /*path*/) {}
+  // The file of disk number disk belongs to another set (or to an earlier
+  // build of this one); the prompt that follows says so as well.
+  virtual void NotOfThisSet(int /*disk*/, const std::string& /*path*/) {}
   // Keeps AutoPlay quiet while a disk prompt is open.
   virtual void GuardAutoPlay() {}
   // The progress sink: kind 0 resets (range 0..maximum, all 32 bits, so

@@ -145,6 +145,10 @@ TEST(PackExtract, FailuresAreNamedAndExitOne) {
   ASSERT_GE(copied.files.size(), 3u);
   // The last disk copied over the one before it: a set that reads to its end.
   test::WriteBytes(copied.files[copied.files.size() - 2], test::ReadBytes(copied.files.back()));
+  // Disk 2 of another build of the same files: not a disk of this setup.
+  request.outPath = src.dir.Path("foreign.exe");
+  ASSERT_TRUE(BuildSetup(request, fast, built, error)) << error;
+  test::WriteBytes(src.dir.Path("foreign.exe.002"), test::ReadBytes(src.dir.Path("set.exe.002")));
   fs::rename(src.dir.Path("set.exe.003"), src.dir.Path("kept.003"));
   request.outPath = src.dir.Path("cd.exe");
   request.cdSet = true;
@@ -153,8 +157,9 @@ TEST(PackExtract, FailuresAreNamedAndExitOne) {
 
   // One file whose text entry is corrupt, one whose length runs past the
   // end, one with a name that would leave the folder.
-  PackageLayout unchecked;  // so that the damage reaches the extractor
+  PackageLayout unchecked;  // so that the damage reaches the extractor's inflate
   unchecked.checksum = false;
+  unchecked.manifest = false;
   PackageWriter writer(src.dir.Path("bad.exe"), test::StubImage(), unchecked);
   ASSERT_TRUE(writer.Begin());
   ASSERT_TRUE(writer.AddFile("a.txt", 0, std::string(5000, 'a'), Compression::Zlib, 6));
@@ -185,7 +190,9 @@ TEST(PackExtract, FailuresAreNamedAndExitOne) {
     std::vector<std::string> messages;
   } cases[] = {
       {"missing disk", "set.exe", "o1", {"disk 3 of the set is missing: " + src.dir.Path("set.exe.003"), "incomplete"}},
-      {"a disk copied over another", "copied.exe", "o9", {"a disk of another set, or one left from an earlier build?"}},
+      {"a disk copied over another", "copied.exe", "o9", {"(" + copied.files[copied.files.size() - 2] + ") does not match the manifest"}},
+      {"a disk of another build", "foreign.exe", "o10",
+       {src.dir.Path("foreign.exe.002") + " is not a disk of this setup", "incomplete"}},
       {"corrupt data", "corrupt.exe", "o2", {"corrupt compressed data (zlib: "}},
       {"length past the end", "pastend.exe", "o3", {"extraction stopped: damaged package"}},
       {"unsafe names", "unsafe.exe", "o4",
@@ -238,7 +245,7 @@ TEST(PackExtract, ListAndExtractAgreeOnDamage) {
        "an entry header longer than the limit"},
       {"a header without its end", package(good + stored("|c.txt|0|")), "an entry header without its end"},
       {"an entry without a header", package(stored("") + good), "an entry without a header"},
-      {"Version 4", package(good, offsetof(TPackTrailer, Version), 4, 1), "unknown Version 4"},
+      {"Version 5", package(good, offsetof(TPackTrailer, Version), 5, 1), "unknown Version 5"},
       {"Version 255", package(good, offsetof(TPackTrailer, Version), 255, 1), "unknown Version 255"},
       {"DataOffset into the entries", package(good, offsetof(TPackTrailer, DataOffset), firstFile, 4),
        "a string entry with a negative length"},

@@ -266,7 +266,7 @@ TEST(PackBuild, BuildsWhatTheListingShows) {
   EXPECT_EQ(listing.damage, "");
   EXPECT_TRUE(listing.checksumOk);
   const TGFileInfo& info = listing.info;
-  EXPECT_EQ(+info.Trailer.Version, 3);
+  EXPECT_EQ(+info.Trailer.Version, 4);
   EXPECT_TRUE(info.IsAgent());
   EXPECT_TRUE(info.AgentLog());
   EXPECT_EQ(info.LanguageBlock,
@@ -394,7 +394,7 @@ TEST(PackTool, BuildsAndListsAsJson) {
   PackerRun list = RunPacker(src.dir, "list --json " + q("setup.exe"));
   ASSERT_EQ(list.code, 0) << list.err;
   const char* fields[] = {
-      R"("Version": 3,)",        R"("FileCount": 3,)",        R"("IsAgent": 1,)", R"("AgentLog": true,)",
+      R"("Version": 4,)",        R"("FileCount": 3,)",        R"("IsAgent": 1,)", R"("AgentLog": true,)",
       R"("TrailerSize": 74)",    R"("checksum_ok": true,)",   R"("UpdateToken": "t-1")",
       R"("DownloadToken": "t-2")", R"({"name": "German", "items": ["s0=Demo Installation"]})",
       R"({"name": "data\\archive.zip", "path": "data\\archive.zip", "run": false, )",  R"("compressed": false,)", R"("damage": null)",

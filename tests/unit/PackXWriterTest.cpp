@@ -203,10 +203,10 @@ TEST(PackXWriter, PackageRoundTrip) {
   EXPECT_FALSE(info.Damaged());
   const TPackTrailer& t = info.Trailer;
   EXPECT_EQ(+t.Reserved0, 1);
-  EXPECT_EQ(+t.Version, 3);
+  EXPECT_EQ(+t.Version, 4);
   EXPECT_EQ(+t.FileCount, 3u);
-  EXPECT_EQ(+t.DataOffset, image.size() + 12 + layout.languageBlock.size() + layout.updateList.size() +
-                              layout.downloadList.size());
+  EXPECT_EQ(+t.DataOffset, image.size() + 16 + layout.languageBlock.size() + layout.updateList.size() +
+                              layout.downloadList.size() + ManifestSize(3, 0));
   EXPECT_EQ(+t.TrailerSize, kTrailerSize);
   EXPECT_EQ(+t.Checksum, PackageChecksum(dir.Path("setup.exe"), kTrailerSize));
   EXPECT_NE(+t.Checksum, kUncheckedChecksum);

@@ -1,5 +1,5 @@
 // vorkit-pack: builds a setup from a launcher, a folder and settings, lists
-// what a package holds, and extracts it.
+// what a package holds, verifies it against its manifest, and extracts it.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -77,7 +77,14 @@ Usage:
       and texts are shown decoded from code page N (default 1252; language
       sections from the code page of their Charset). The entries are read as
       extract reads them: damage, a checksum that DIFFERS or a name the
-      extractor refuses give exit code 1.
+      extractor refuses give exit code 1. The Manifest line says whether the
+      setup carries one and whether every entry and disk matches it.
+  vorkit-pack verify PACKAGE
+      Checks a whole setup or set against its manifest without extracting:
+      every file entry of the first disk, every further disk as a whole, the
+      set id of each disk. PACKAGE as for extract. Exit code 0 when all
+      holds; 1 names what is damaged and where, and also when the setup
+      carries no manifest (it cannot be checked).
   vorkit-pack --help
 
 Exit code 0 on success, 1 on a failure (a message on stderr), 2 on bad usage.
@@ -229,6 +236,22 @@ int List(const std::vector<std::string>& args) {
   return problem.empty() ? kExitOk : Fail(problem);
 }
 
+int Verify(const std::vector<std::string>& args) {
+  std::string error;
+  std::vector<std::string> positional;
+  if (!TakeOptions(args, {}, positional, error, nullptr)) return Fail(error, kExitUsage);
+  if (positional.size() != 1) return Fail("verify needs one PACKAGE (see --help)", kExitUsage);
+  // A CD set's launcher holds no files: the manifest is on its .001 disk.
+  std::string path = positional.front();
+  if (TGFileInfo(path).SpanCd()) path += ".001";
+  PackageListing listing(path);
+  if (!ReadListing(listing, error)) return Fail(error);
+  if (!listing.manifest) return Fail(path + " carries no manifest: it cannot be verified");
+  if (std::string problem = ListingProblem(listing); !problem.empty()) return Fail(problem);
+  std::printf("%s: %s\n", Printable(path).c_str(), ManifestText(listing).c_str());
+  return kExitOk;
+}
+
 #ifdef _WIN32
 // The arguments as UTF-8, from the wide command line, so that any path can be
 // named; the ANSI argv holds only what the ANSI code page can.
@@ -254,9 +277,9 @@ int main(int argc, char** argv) {
   vk::Log().SetDelivery(nullptr);
   std::vector<std::string> args(argv + 1, argv + argc);
 #ifdef _WIN32
-  // build and list take any path; extract names its files as the launcher
+  // build, list and verify take any path; extract names its files as the launcher
   // does, in the ANSI code page of the package's names.
-  if (!args.empty() && (args.front() == "build" || args.front() == "list")) {
+  if (!args.empty() && (args.front() == "build" || args.front() == "list" || args.front() == "verify")) {
     args = Utf8Arguments();
     vk::UseUtf8Paths();
   }
@@ -280,5 +303,6 @@ int main(int argc, char** argv) {
   if (command == "build") return Build(args);
   if (command == "list") return List(args);
   if (command == "extract") return ExtractCommand(args);
+  if (command == "verify") return Verify(args);
   return Fail("unknown command " + command + " (see --help)", kExitUsage);
 }

@@ -372,11 +372,14 @@ bool BuildSetup(const BuildRequest& request, const PackSettings& settings, std::
   layout.createAgent = settings.createAgent;
   layout.isAgent = settings.isAgent;
   layout.checksum = settings.checksum;
+  layout.manifest = settings.manifest;
   layout.signedLayout = settings.signedLayout;
   if (settings.signedLayout) layout.trailingBytes = CertificateBytes(settings.certificateBytes);
   layout.diskSize = request.diskSize;
   layout.cdSet = request.cdSet;
   layout.entrySize = request.entrySize;
+  // The first disk's manifest keeps room for the disks these bytes need.
+  for (const CollectedFile& file : files) layout.setBytes += static_cast<uint64_t>(std::max<int64_t>(0, FileSizeOf(file.path)));
 
   // Everything is written in a work folder beside the target; its paths
   // read as the target's in messages.

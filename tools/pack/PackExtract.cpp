@@ -82,10 +82,15 @@ class ConsoleHost : public ExtractHost {
 public:
   ConsoleHost(std::FILE* err, bool bar, int64_t total) : err_(err), bar_(bar), total_(total) {}
 
+  void NotOfThisSet(int, const std::string& path) override {
+    EndBar();
+    std::fprintf(err_, "vorkit-pack: %s %s\n", Printable(path).c_str(), std::string(kNotOfThisSetup).c_str());
+    missingDisk_ = true;
+  }
   bool AskForDisk(int disk, const std::string& path, const std::string&, const std::string&, int,
                   const std::string&) override {
     EndBar();
-    std::fprintf(err_, "vorkit-pack: disk %d of the set is missing: %s\n", disk, path.c_str());
+    if (!missingDisk_) std::fprintf(err_, "vorkit-pack: disk %d of the set is missing: %s\n", disk, path.c_str());
     missingDisk_ = true;
     return false;
   }
@@ -246,7 +251,8 @@ int RunExtract(const ExtractRequest& request, std::FILE* out, std::FILE* err) {
   // bar, and no foreign file among them (the extractor would skip it and
   // follow whatever its last bytes say). Disk 1 of a set counts the entries
   // of the whole set; a disk of another set, or one copied over the next,
-  // makes the count differ.
+  // makes the count differ. A set with a manifest is checked by the
+  // extractor instead, disk by disk.
   int64_t total = PackageBytes(source);
   const int64_t firstEntries = CountEntries(source, TGFileInfo(source).Trailer.DataOffset);
   int64_t entries = firstEntries;
@@ -266,7 +272,7 @@ int RunExtract(const ExtractRequest& request, std::FILE* out, std::FILE* err) {
     total += bytes;
     entries += trailer.FileCount;
   }
-  if (diskSet && complete && firstEntries >= 0 && entries != static_cast<int64_t>(setEntries))
+  if (diskSet && complete && firstEntries >= 0 && TGFileInfo(source).Manifest.empty() && entries != static_cast<int64_t>(setEntries))
     return Fail(err, "the disks of " + source + " hold " + std::to_string(entries) + " entries where the set counts " +
                          std::to_string(setEntries) + ": a disk of another set, or one left from an earlier build?");
   bool bar = request.progress == ExtractRequest::ProgressBar::Always ||

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <memory>
 
+#include "package/PackManifest.h"
 #include "package/PackXEntries.h"
+#include "package/UnPack.h"
 #include "package/VSUB.h"
 #include "system/DosTime.h"
 #include "system/UtilsText.h"
@@ -56,17 +58,48 @@ private:
   PackageListing& listing_;
 };
 
+// The further disks of a set with a manifest, each as the extractor takes it:
+// present, of this set, matching its hash.
+void CheckFurtherDisks(const TSetCheck& check, PackageListing& listing) {
+  TPackTrailer trailer = listing.info.Trailer;
+  int disk = 1;
+  while (trailer.Options & kOptMoreDisks) {
+    std::string path = DiskFileName(listing.path, ++disk);
+    if (!FileExists(path)) RaiseDamagedPackage("disk " + std::to_string(disk) + " (" + path + ") is missing");
+    if (!check.IsOfSet(path)) RaiseDamagedPackage(path + " " + std::string(kNotOfThisSetup));
+    check.CheckDisk(disk, path, nullptr);
+    trailer = TPackTrailer{};
+    LocateTrailer(path, trailer);
+    listing.disks = disk;
+  }
+  check.SetDone(disk);
+}
+
 void WalkEntries(BinFile& file, PackageListing& listing) {
   ReadHooks quiet;
   std::unique_ptr<TEntryReader> entries;
+  TSetCheck check;
+  bool entriesRead = false;
   try {
-    entries = std::make_unique<TEntryReader>(file, FileEntrySpan(file, true), quiet);
+    EntrySpan span = FileEntrySpan(file, true);
+    listing.manifest = !span.manifest.empty();
+    TPackTrailer trailer{};
+    LocateTrailer(file, trailer);
+    check.Start(file, span, trailer);
+    entries = std::make_unique<TEntryReader>(file, span, quiet);
+    if (check.Active()) entries->ExpectHashes(&check.Manifest().entries);
     ListingSink sink(listing);
     while (entries->Next(sink)) {
     }
+    check.FirstDiskDone(entries->EntriesRead());
+    entriesRead = true;
+    CheckFurtherDisks(check, listing);
   } catch (const EZLibError& e) {
-    listing.damage = ReadErrorText(e);
-    if (e.Code() != 0 && entries) listing.damage += " (entry at offset " + std::to_string(entries->EntryOffset()) + ")";
+    std::string why = ReadErrorText(e);
+    if (e.Code() != 0 && entries) why += " (entry at offset " + std::to_string(entries->EntryOffset()) + ")";
+    // The entries of the first disk all read: what failed is the set.
+    if (!entriesRead) listing.damage = why;
+    if (listing.manifest) listing.manifestProblem = why;
   }
 }
 
@@ -176,8 +209,22 @@ bool ReadListing(PackageListing& listing, std::string& error) {
   return true;
 }
 
+std::string ManifestText(const PackageListing& listing) {
+  if (!listing.manifest) return "none (the setup is extracted unchecked)";
+  if (!listing.manifestProblem.empty()) return "DOES NOT HOLD: " + listing.manifestProblem;
+  TPackTrailer t = listing.info.Trailer;
+  std::string id;
+  for (uint8_t byte : TrailerSetId(t)) {
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02x", byte);
+    id += hex;
+  }
+  return "holds (set " + id + ", " + std::to_string(listing.disks) + " disk file(s))";
+}
+
 std::string ListingProblem(const PackageListing& listing) {
   if (!listing.damage.empty()) return listing.path + ": damaged package: " + listing.damage;
+  if (!listing.manifestProblem.empty()) return listing.path + ": the set does not match its manifest: " + listing.manifestProblem;
   if (!listing.checksumOk) return listing.path + ": the checksum DIFFERS: the package is damaged or was changed";
   for (const ListedEntry& e : listing.entries)
     if (!e.refused.empty())
@@ -218,6 +265,7 @@ std::string ListingText(const PackageListing& listing) {
   line("CreateAgent", std::to_string(t.CreateAgent));
   line("IsAgent", std::to_string(t.IsAgent));
   line("TrailerSize", std::to_string(t.TrailerSize));
+  line("Manifest", ManifestText(listing));
 
   int sections = SUB::Count(info.LanguageBlock);
   out += "\nLanguage block (" + std::to_string(info.LanguageBlock.size()) + " bytes)\n";
@@ -291,6 +339,9 @@ std::string ListingJson(const PackageListing& listing) {
   AppendJsonField(out, "TrailerSize", std::to_string(t.TrailerSize), true);
   out += "  },\n";
   out += "  \"checksum_ok\": " + JsonBool(listing.checksumOk) + ",\n";
+  out += "  \"manifest\": " + std::string(!listing.manifest ? "null" : "{\"holds\": " + JsonBool(listing.manifestProblem.empty()) +
+                                          ", \"problem\": " + (listing.manifestProblem.empty() ? std::string("null") : JsonString(listing.manifestProblem)) +
+                                          ", \"disks\": " + std::to_string(listing.disks) + "}") + ",\n";
   out += "  \"language_block\": " + JsonString(info.LanguageBlock) + ",\n";
   out += "  \"update_list\": " + JsonString(info.UpdateList) + ",\n";
   out += "  \"download_list\": " + JsonString(info.DownloadList) + ",\n";

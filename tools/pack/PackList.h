@@ -27,9 +27,16 @@ struct PackageListing {
   bool checksumOk = false;
   std::vector<ListedEntry> entries;
   std::string damage;        // why the entries stop early; empty when all were read
+  // The manifest: whether the first disk carries one, and why the set does
+  // not match it (a damaged entry or disk, a disk missing or of another set;
+  // also any damage above); empty when every check passed.
+  bool manifest = false;
+  std::string manifestProblem;
+  int disks = 1;             // disk files read (with a manifest, the whole set)
 };
 
-// Reads the trailer, strings and entries through the extractor's reader.
+// Reads the trailer, strings and entries through the extractor's reader; with
+// a manifest, every entry and every further disk is checked against it.
 // False with a one-line message when the file is missing, not a package or
 // its trailer or string entries are damaged; true otherwise, with
 // listing.damage set when the entries stop early.
@@ -41,6 +48,9 @@ bool ReadListing(PackageListing& listing, std::string& error);
 std::string ListingProblem(const PackageListing& listing);
 
 std::string ListingText(const PackageListing& listing);
+// One line on the manifest: "none", "holds (set ID, N disk(s))", or "DOES NOT
+// HOLD: why".
+std::string ManifestText(const PackageListing& listing);
 std::string ListingJson(const PackageListing& listing);
 
 // A JSON string literal of bytes: control bytes and bytes above 0x7F are

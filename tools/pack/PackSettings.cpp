@@ -33,6 +33,8 @@ values take 1/0, yes/no or true/false):
   Level=9                   zlib level 0..9
   Checksum=yes              no: store 1234, the value the launcher never checks
                             (files above 51200 bytes always store 1234)
+  Manifest=yes              no: no manifest, so the launcher extracts without
+                            checking the SHA-256 of every entry and disk
   Signed=no                 yes: the layout of a code-signed launcher: the
                             package end pointer set, padding to 8 bytes and
                             CertificateBytes bytes after the package (the
@@ -247,6 +249,7 @@ bool ParsePackSettings(std::string_view text, PackSettings& settings, std::strin
   };
   package["level"] = [&settings](const std::string& v) { return ParseInt(v, 0, 9, settings.level); };
   package["checksum"] = flag(settings.checksum);
+  package["manifest"] = flag(settings.manifest);
   package["signed"] = flag(settings.signedLayout);
   package["certificatebytes"] = [&settings](const std::string& v) {
     return ParseInt(v, 0, 1 << 20, settings.certificateBytes);

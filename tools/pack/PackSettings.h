@@ -23,6 +23,7 @@ struct PackSettings {
   std::vector<std::string> storePatterns; // stored whatever compression says
   int level = 9;
   bool checksum = true;
+  bool manifest = true;
   bool signedLayout = false;
   int certificateBytes = 1024;
   uint8_t options = 0;
