@@ -16,6 +16,7 @@ set(VK_PORTABLE_SOURCES
   src/system/UtilsVersionText.cpp
   src/package/AgentLogText.cpp
   src/launcher/RunMode.cpp
+  src/launcher/StubSetupCore.cpp
   src/system/UtilsRegPath.cpp
   src/system/UtilsWinNames.cpp
   src/package/LangRes0Text.cpp
