@@ -17,6 +17,7 @@ set(VK_PORTABLE_SOURCES
   src/package/AgentLogText.cpp
   src/launcher/RunMode.cpp
   src/launcher/StubSetupCore.cpp
+  src/launcher/StubGlobRules.cpp
   src/system/UtilsRegPath.cpp
   src/system/UtilsWinNames.cpp
   src/package/LangRes0Text.cpp
@@ -39,6 +40,8 @@ set(VK_WIN32_SOURCES
   src/system/UtilsVersion.cpp
   src/package/AgentLog.cpp
   src/launcher/StubGlob.cpp
+  src/launcher/StubGlobWorkDir.cpp
+  src/launcher/StubGlobSettings.cpp
   src/launcher/StubWin.cpp
   src/system/UtilsIni.cpp
   src/system/UtilsRegistry.cpp
