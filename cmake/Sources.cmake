@@ -28,6 +28,10 @@ set(VK_PORTABLE_SOURCES
   src/system/ProcessData.cpp
   src/system/ProcessAnalizer.cpp
   src/system/ExecPipeCommand.cpp
+  src/update/VMsgBoxMarkup.cpp
+  src/update/VMsgBoxLayout.cpp
+  src/launcher/StubWinLayout.cpp
+  src/launcher/AgentCommands.cpp
 )
 
 # The one platform seam of the core: a binary file and file-system queries.
@@ -55,6 +59,12 @@ set(VK_WIN32_SOURCES
   src/system/Process.cpp
   src/system/ExecPipe.cpp
   src/system/ProcessViewer.cpp
+  src/package/AgentLogNotify.cpp
+  src/update/InetHTTP.cpp
+  src/update/VMsgBox.cpp
+  src/update/VProgBar.cpp
+  src/launcher/StubWinMain.cpp
+  src/launcher/StubWinAgent.cpp
 )
 
 set(VK_LAUNCHER_SOURCES

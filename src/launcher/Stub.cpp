@@ -15,6 +15,7 @@
 #include "system/Files.h"
 #include "system/UtilsVersion.h"
 #include "system/VDebugStream.h"
+#include "update/VMsgBox.h"
 
 namespace vk {
 
@@ -61,6 +62,7 @@ int MainRoutine() {
   DoRunStubWin();
 
   glob.PackageReader.reset();
+  ResetMsgBoxState();
 
   Log() << LogProcessId() << " ==== STUB END ====> " << glob.RawCommandLine << "<" << LogEnd;
   Log() << LogEnd;

@@ -27,11 +27,6 @@ struct MainWindowState {
 };
 MainWindowState& MainWindow();
 
-// The message number of "QueryCancelAutoPlay" once registered, else 0.
-UINT QueryCancelAutoPlayMessage();
-// Registers it (the extraction does when it asks for the next disk).
-UINT RegisterQueryCancelAutoPlay();
-
 // Registers the class (WindowClassName), creates the hidden main window with
 // its label, bars and timer, sets the package's font for message boxes, runs
 // the message loop and tears down. Returns when the loop has ended.

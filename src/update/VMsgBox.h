@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "update/VMsgBoxLayout.h"
+
 namespace vk {
 
 // The owner of a box: a window handle (any value above 2) or one of these
@@ -18,10 +20,6 @@ inline HWND MsgBoxMode(int mode) { return reinterpret_cast<HWND>(static_cast<int
 inline const HWND kMsgBoxStandard = MsgBoxMode(0);      // caption repeated as a bold first line
 inline const HWND kMsgBoxPlain = MsgBoxMode(1);         // the message alone
 inline const HWND kMsgBoxPlainNoClose = MsgBoxMode(2);  // ... and the Close item greyed
-
-// The built-in lists (list strings, first character the separator).
-inline constexpr std::string_view kMsgBoxButtons = "|&OK|&Cancel|&Yes|&No|&Abort|&Retry|&Ignore|";
-inline constexpr std::string_view kMsgBoxCaptions = "|Error|Attention|Confirm|";
 
 // Shows the box and returns the result number. message is markup, caption the
 // title; timeoutMs 0 means none (at the time-out the first button is chosen);
@@ -50,6 +48,12 @@ bool MsgBoxOkCancel(HWND owner, std::string_view message, std::string_view capti
 void SetMsgBoxFont(std::string_view face, int sizePoints, int charset);
 // At program end: releases the rich-edit library and forgets the font face.
 void ResetMsgBoxState();
+
+// The message number of "QueryCancelAutoPlay" once registered, else 0; the
+// box and the main window answer it with 1 so that AutoPlay stays quiet.
+UINT QueryCancelAutoPlayMessage();
+// Registers it (the extraction does when it asks for the next disk).
+UINT RegisterQueryCancelAutoPlay();
 
 // A hidden run (no window, no prompts): boxes are logged, not shown.
 void SetMsgBoxHidden(bool hidden);

@@ -8,6 +8,12 @@
 
 namespace vk {
 
+// The built-in lists (list strings, first character the separator): the
+// buttons OK, Cancel, Yes, No, Abort, Retry, Ignore ("&" marks the
+// accelerator) and the captions of error, attention and confirmation boxes.
+inline constexpr std::string_view kBuiltInButtons = "|&OK|&Cancel|&Yes|&No|&Abort|&Retry|&Ignore|";
+inline constexpr std::string_view kBuiltInCaptions = "|Error|Attention|Confirm|";
+
 // The flag word (the system message box's bits).
 constexpr uint32_t kMbButtonMask = 0x0000000F;
 constexpr uint32_t kMbIconMask = 0x000000F0;
