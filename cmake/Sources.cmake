@@ -47,6 +47,7 @@ set(VK_WIN32_SOURCES
   src/launcher/StubGlobWorkDir.cpp
   src/launcher/StubGlobSettings.cpp
   src/launcher/StubWin.cpp
+  src/launcher/StubSetup.cpp
   src/system/UtilsIni.cpp
   src/system/UtilsRegistry.cpp
   src/system/UtilsLastError.cpp
