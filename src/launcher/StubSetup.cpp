@@ -245,7 +245,14 @@ bool ExtractAndRunEngine(const std::string& workDirIn, const std::string& packag
   if (foregroundOp && !ConfirmTempSpace(workDir, reader)) {
     SetExitCode(SetupOutcome::UserDeclined);
   } else {
-    ExtractionOutcome extraction = ExtractPackage(packagePath, workDir, agentName, foregroundOp);
+    ExtractionOutcome extraction;
+    if (reader.HasMagic() && !reader.Damaged()) {
+      extraction = ExtractPackage(packagePath, workDir, agentName, foregroundOp);
+    } else {
+      // Cut short or overwritten where its trailer or strings should be.
+      LogLine(" Damaged package: " + packagePath);
+      extraction.failure = SetupOutcome::Fault;
+    }
     if (extraction.failure == SetupOutcome::EngineRan) {
       taken = RunEngine(workDir, extraction.result.RunEntry, extraParams, foregroundOp);
     } else {
