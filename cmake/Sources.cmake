@@ -3,7 +3,9 @@
 
 set(VK_PORTABLE_SOURCES
   src/package/VSUB.cpp
+  src/package/PackFormatEntry.cpp
   src/package/PackX.cpp
+  src/package/PackXEntries.cpp
   src/package/PackXWriter.cpp
   src/package/SLangId.cpp
   src/package/UnPack.cpp
@@ -11,23 +13,23 @@ set(VK_PORTABLE_SOURCES
   src/system/UtilsText.cpp
   src/system/UtilsSwitches.cpp
   src/system/DosTime.cpp
-  src/system/VDebugStream.cpp
+  src/system/VDebugCore.cpp
   src/system/VWriteln.cpp
-  src/system/UtilsVersionText.cpp
-  src/package/AgentLogText.cpp
+  src/system/UtilsVersionCore.cpp
+  src/package/AgentLogCore.cpp
   src/launcher/RunMode.cpp
   src/launcher/StubSetupCore.cpp
   src/launcher/StubGlobRules.cpp
   src/system/UtilsRegPath.cpp
-  src/system/UtilsWinNames.cpp
-  src/package/LangRes0Text.cpp
+  src/system/UtilsWindowsVersionTable.cpp
+  src/package/LangRes0Core.cpp
   src/system/FilesPath.cpp
   src/system/FilesText.cpp
-  src/system/FilesRules.cpp
-  src/system/ProcessViewerRules.cpp
+  src/system/FilesCore.cpp
+  src/system/ProcessViewerCore.cpp
   src/system/ProcessData.cpp
-  src/system/ProcessAnalizer.cpp
-  src/system/ExecPipeCommand.cpp
+  src/system/ProcessMainWindow.cpp
+  src/system/ExecPipeCore.cpp
   src/update/VMsgBoxMarkup.cpp
   src/update/VMsgBoxLayout.cpp
   src/launcher/StubWinLayout.cpp
@@ -60,6 +62,8 @@ set(VK_WIN32_SOURCES
   src/system/Process.cpp
   src/system/ExecPipe.cpp
   src/system/ProcessViewer.cpp
+  src/system/WorkFolder.cpp
+  src/system/MessagePump.cpp
   src/package/AgentLogNotify.cpp
   src/update/InetHTTP.cpp
   src/update/VMsgBox.cpp

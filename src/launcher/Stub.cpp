@@ -14,9 +14,10 @@
 #include "package/SLangId.h"
 #include "system/Files.h"
 #include "system/UtilsVersion.h"
-#include "system/VDebugStream.h"
+#include "system/VDebugCore.h"
 #include "system/Win64.h"
 #include "update/VMsgBox.h"
+#include "update/VMsgBoxWait.h"
 
 namespace vk {
 
@@ -47,6 +48,7 @@ RunModeInputs RunModeInputsOf(const TGFileInfo& reader, const TStubGlob& glob) {
 int MainRoutine() {
   SetSystemLocale(GetThreadLocale());
   UseSystemLeadBytes();
+  InstallMessagePump();
   TStubGlob& glob = StubGlob();
   glob.OwnPath = OwnExePath(false);
   glob.RawCommandLine = GetCommandLineA();

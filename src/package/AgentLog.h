@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "package/AgentLogCore.h"
+
 namespace vk {
 
 // Set once at start-up: the own package is an agent package with AgentLog set.
@@ -38,16 +40,7 @@ void SetProgressBars(uintptr_t fileBar, uintptr_t activityBar);
 void ExtractProgress(int kind, int reserved, uint32_t maximum, const char* text, int step, int position);
 using ProgressProc = void (*)(int kind, int reserved, uint32_t maximum, const char* text, int step, int position);
 
-// The pure parts, over given values.
 // The activity bar's next position after current.
 int NextActivityPosition(int current);
-std::string AgentLogPathFor(std::string_view ownPath);
-struct AgentLogTime {
-  int year, month, day, hour, minute, second;
-};
-// "dd/mm/yy HH:NN:SS", a blank, the thread id right-aligned to 5, the indent,
-// the message and CR LF.
-std::string AgentLogLineText(const AgentLogTime& time, uint32_t threadId, std::string_view indent,
-                             std::string_view message);
 
 }  // namespace vk

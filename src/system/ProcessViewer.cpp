@@ -5,14 +5,15 @@
 #include "system/ExecPipe.h"
 #include "system/Files.h"
 #include "system/FilesPath.h"
+#include "system/MessagePump.h"
 #include "system/Process.h"
-#include "system/ProcessAnalizer.h"
+#include "system/ProcessMainWindow.h"
 #include "system/UtilsLastError.h"
 #include "system/UtilsSysInfo.h"
+#include "system/Win64.h"
 #include "system/UtilsText.h"
-#include "system/VDebugStream.h"
-#include "system/WinHandle.h"
-#include "update/VMsgBoxWait.h"
+#include "system/VDebugCore.h"
+#include "system/WinOwners.h"
 
 namespace vk {
 
@@ -147,16 +148,16 @@ ProcessId PidByMethod(PidMethod method, std::string_view exeName, bool fullPathO
 }
 
 BOOL CALLBACK CollectWindow(HWND window, LPARAM context) {
-  auto& analizer = *reinterpret_cast<TAnalizer*>(context);
+  auto& chooser = *reinterpret_cast<TAnalizer*>(context);
   DWORD pid = 0;
   GetWindowThreadProcessId(window, &pid);
-  if (static_cast<int32_t>(pid) != analizer.Pid) return TRUE;
-  AnalizedWindow candidate;
+  if (static_cast<int32_t>(pid) != chooser.Pid) return TRUE;
+  CandidateWindow candidate;
   candidate.handle = reinterpret_cast<WindowId>(window);
   candidate.rootOwner = reinterpret_cast<WindowId>(RootOwner(window));
   candidate.hasText = !WindowText(window).empty();
   candidate.visible = IsWindowVisible(window) != FALSE;
-  analizer.Add(candidate);
+  chooser.Add(candidate);
   return TRUE;
 }
 
@@ -208,10 +209,10 @@ std::string ProcessNameList(bool fullPaths) {
 HWND FindProcessMainWindow(std::string_view exeName, bool fullPathOnly) {
   ProcessId pid = PidByMethod(MainWindowPidMethod(CurrentFamily()), exeName, fullPathOnly);
   if (pid == 0) return nullptr;
-  TAnalizer analizer(static_cast<int32_t>(pid));
-  EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&analizer));
-  analizer.Score();
-  return reinterpret_cast<HWND>(analizer.MainWindow());
+  TAnalizer chooser(static_cast<int32_t>(pid));
+  EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&chooser));
+  chooser.Score();
+  return reinterpret_cast<HWND>(chooser.MainWindow());
 }
 
 bool PostProcessMessage(std::string_view exeName, bool fullPathOnly, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -252,7 +253,7 @@ void WaitUntilProcessGone(std::string_view exeName, uint32_t timeoutMs) {
   DWORD start = GetTickCount();
   do {
     if (!IsProcessRunning(name)) return;
-    YieldFor(0, 100);
+    WaitPumping(0, 100);
   } while (GetTickCount() - start < limit);
 }
 
@@ -262,7 +263,7 @@ void WaitWhileWindowExists(std::string_view className, std::string_view title) {
   std::string classText(className), titleText(title);
   while (FindWindowA(classText.empty() ? nullptr : classText.c_str(),
                      titleText.empty() ? nullptr : titleText.c_str())) {
-    YieldX(100);
+    WaitPumping(100, 100);
   }
 }
 

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <vector>
 
-#include "system/UtilsSysInfo.h"
-#include "system/VDebugStream.h"
+#include "system/Win64.h"
+#include "system/VDebugCore.h"
 
 namespace vk {
 

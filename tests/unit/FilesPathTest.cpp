@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "system/FilesPath.h"
-#include "system/FilesRules.h"
+#include "system/FilesCore.h"
 
 namespace vk {
 namespace {
@@ -92,7 +92,7 @@ TEST_F(FilesPathDoubleByte, TrailBytesAreNotSeparators) {
   EXPECT_EQ(FolderOf("C:\\\x95\x5c\\a.txt", false), "C:\\\x95\x5c");
 }
 
-TEST(FilesRules, DiskFreeQueryFolder) {
+TEST(FilesCore, DiskFreeQueryFolder) {
   struct Case {
     const char* path;
     bool extended;
@@ -115,7 +115,7 @@ TEST(FilesRules, DiskFreeQueryFolder) {
   }
 }
 
-TEST(FilesRules, HasDriveRoot) {
+TEST(FilesCore, HasDriveRoot) {
   EXPECT_TRUE(HasDriveRoot("C:\\"));
   EXPECT_TRUE(HasDriveRoot("q:\\x"));
   EXPECT_FALSE(HasDriveRoot("C:"));
@@ -123,7 +123,7 @@ TEST(FilesRules, HasDriveRoot) {
   EXPECT_FALSE(HasDriveRoot("\\\\server\\share"));
 }
 
-TEST(FilesRules, WholeDrivesAreNotFolders) {
+TEST(FilesCore, WholeDrivesAreNotFolders) {
   for (const char* path : {"", "\\", "/", "C:", "c:\\", "C:/", "C:\\\\", "\\\\server", "\\\\server\\share",
                            "\\\\server\\share\\"})
     EXPECT_TRUE(IsWholeDrive(path)) << path;
@@ -131,18 +131,28 @@ TEST(FilesRules, WholeDrivesAreNotFolders) {
     EXPECT_FALSE(IsWholeDrive(path)) << path;
 }
 
-TEST(FilesRules, SelfDeleteBatch) {
-  EXPECT_EQ(SelfDeleteBatchText("C:\\P Q\\X_a.exe", "C:\\P Q", "C:\\T\\_DEL_ME_.BAT", false),
-            ":START\r\n"
-            "DEL \"C:\\P Q\\X_a.exe\"\r\n"
-            "IF exist \"C:\\P Q\\X_a.exe\" GOTO START\r\n"
-            "DEL \"C:\\T\\_DEL_ME_.BAT\"\r\n");
-  EXPECT_EQ(SelfDeleteBatchText("C:\\W\\Y_a.exe", "C:\\W", "C:\\T\\_DEL_ME_.BAT", true),
-            ":START\r\n"
-            "DEL \"C:\\W\\Y_a.exe\"\r\n"
-            "IF exist \"C:\\W\\Y_a.exe\" GOTO START\r\n"
-            "RD \"C:\\W\"\r\n"
-            "DEL \"C:\\T\\_DEL_ME_.BAT\"\r\n");
+TEST(FilesCore, SelfDeleteBatch) {
+  const std::string loop =
+      "SET TRIES=0\r\n:START\r\n"
+      "DEL \"C:\\P Q\\X_a.exe\"\r\n"
+      "IF NOT exist \"C:\\P Q\\X_a.exe\" GOTO DONE\r\n"
+      "SET /A TRIES+=1\r\n"
+      "IF %TRIES% GEQ 60 GOTO DONE\r\n"
+      "\"C:\\S\\PING.EXE\" -n 2 127.0.0.1 >NUL\r\n"
+      "GOTO START\r\n:DONE\r\n";
+  EXPECT_EQ(SelfDeleteBatchText("C:\\P Q\\X_a.exe", "C:\\P Q", "C:\\T\\_DEL_ME_1.BAT", false, "C:\\S\\PING.EXE"),
+            loop + "DEL \"C:\\T\\_DEL_ME_1.BAT\"\r\n");
+  EXPECT_EQ(SelfDeleteBatchText("C:\\P Q\\X_a.exe", "C:\\P Q", "C:\\T\\_DEL_ME_1.BAT", true, "C:\\S\\PING.EXE"),
+            loop + "RD \"C:\\P Q\"\r\nDEL \"C:\\T\\_DEL_ME_1.BAT\"\r\n");
+  // "%" in any path is doubled, so that "%OS%" names a folder, not a variable;
+  // what else cmd treats specially is plain inside quotes.
+  const std::string text =
+      SelfDeleteBatchText("C:\\app_%OS%\\a.exe", "C:\\app_%OS%", "C:\\%T%\\b.bat", true, "C:\\%S\\PING.EXE");
+  EXPECT_NE(text.find("DEL \"C:\\app_%%OS%%\\a.exe\"\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("RD \"C:\\app_%%OS%%\"\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("DEL \"C:\\%%T%%\\b.bat\"\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"C:\\%%S\\PING.EXE\" -n"), std::string::npos) << text;
+  EXPECT_EQ(SelfDeleteBatchName(0x1A2B), "_DEL_ME_1A2B.BAT");
 }
 
 }  // namespace

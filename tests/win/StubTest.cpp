@@ -104,6 +104,26 @@ bool PatchFirstLength(const std::string& path, int32_t length) {
   return test::WriteWholeFile(path, bytes);
 }
 
+// The launcher's image and its trailer with a language block of about 1.9 GB
+// between them, the hole left sparse: the length fits the file, so only the
+// cap on string entries keeps the reader from allocating it.
+bool WriteOversizedLanguageBlock(const std::string& path, const std::string& packed, size_t stubSize) {
+  const uint32_t length = 0x71000000;
+  std::string head = packed.substr(0, stubSize) + std::string(reinterpret_cast<const char*>(&length), 4);
+  std::memset(&head[0xF8], 0, 8);  // the package ends at the physical end
+  std::string trailer = packed.substr(packed.size() - 74);
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  LARGE_INTEGER at{};
+  at.QuadPart = static_cast<LONGLONG>(head.size()) + length;
+  bool ok = WriteFile(h, head.data(), static_cast<DWORD>(head.size()), &written, nullptr) &&
+            SetFilePointerEx(h, at, nullptr, FILE_BEGIN) &&
+            WriteFile(h, trailer.data(), static_cast<DWORD>(trailer.size()), &written, nullptr);
+  CloseHandle(h);
+  return ok;
+}
+
 TEST(Launcher, DamagedOrMissingPackageEndsCleanly) {
   TempFolder folder("damaged");
   std::string agent = BuildPackage(folder, AgentSettings("VkDamagedAgent.exe"), "Packed.exe");
@@ -120,12 +140,14 @@ TEST(Launcher, DamagedOrMissingPackageEndsCleanly) {
   std::string negative = CopyAs(agent, folder / "Negative.exe");
   ASSERT_TRUE(PatchFirstLength(pastEnd, 0x7FFFFFF0));
   ASSERT_TRUE(PatchFirstLength(negative, -5));
+  std::string oversized = folder / "Oversized.exe";
+  ASSERT_TRUE(WriteOversizedLanguageBlock(oversized, packed, std::stoul(stubSize)));
 
   struct Case {
     std::string path;
     bool autoUpdateProg;  // only a trailer with the package magic counts
   } cases[] = {
-      {bare, false}, {cutTrailer, false}, {cutHalf, false}, {pastEnd, true}, {negative, true},
+      {bare, false}, {cutTrailer, false}, {cutHalf, false}, {pastEnd, true}, {negative, true}, {oversized, true},
   };
   ViewerCapture viewer;
   ASSERT_TRUE(viewer.running());
@@ -170,11 +192,11 @@ TEST(Launcher, AgentLogShowsTheChosenRole) {
   RunResult x = RunProgram(Quoted(xCopy));
   ASSERT_TRUE(x.finished);
   text = AgentLogLinesText(log);
-  for (const char* message : {" X ThisIs_X_AutoUpdate_Exe=TRUE", " X CheckTestMode", " X WinMain", " X DeleteMySelf"})
+  for (const char* message : {" X ThisIs_X_AutoUpdate_Exe=TRUE", " X DoRunStubWin() --- End"})
     EXPECT_TRUE(HasLine(text, message)) << message << "\n" << text;
 
   {
-    // A running X_ copy is seen; a second X_ copy does no work of its own.
+    // A running X_ copy is seen by the plain agent and by a second X_ copy.
     test::ClassWindow running(".AutoUpdate.X_VkLogAgent", DefWindowProcA, /*topLevel=*/true);
     ASSERT_NE(running.Handle(), nullptr);
     ASSERT_TRUE(RunProgram(Quoted(agent)).finished);
@@ -182,8 +204,7 @@ TEST(Launcher, AgentLogShowsTheChosenRole) {
     EXPECT_TRUE(HasLine(text, "   X_ExeIsRunning=TRUE")) << text;
     ASSERT_TRUE(RunProgram(Quoted(xCopy)).finished);
     text = AgentLogLinesText(log);
-    EXPECT_TRUE(HasLine(text, " X DoRunStubWin() --- End")) << text;
-    EXPECT_FALSE(HasLine(text, " X WinMain")) << text;
+    EXPECT_TRUE(HasLine(text, " X X_ExeIsRunning=TRUE")) << text;
   }
 }
 

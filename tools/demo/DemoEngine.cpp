@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "system/VDebugStream.h"
+#include "system/VDebugCore.h"
 
 namespace {
 
