@@ -14,8 +14,8 @@
 #include "system/UtilsLastError.h"
 #include "system/UtilsSysInfo.h"
 #include "system/UtilsText.h"
-#include "system/VDebugStream.h"
-#include "system/WinHandle.h"
+#include "system/VDebugCore.h"
+#include "system/WinOwners.h"
 
 namespace vk {
 

@@ -13,7 +13,7 @@
 #include "package/AgentLog.h"
 #include "system/Files.h"
 #include "system/UtilsSysInfo.h"
-#include "system/VDebugStream.h"
+#include "system/VDebugCore.h"
 #include "update/InetHTTP.h"
 #include "update/VMsgBox.h"
 #include "update/VMsgBoxWait.h"

@@ -9,7 +9,7 @@
 #include "system/UtilsText.h"
 #include "system/UtilsVersion.h"
 #include "system/Win64.h"
-#include "system/WinHandle.h"
+#include "system/WinOwners.h"
 
 namespace vk {
 

@@ -11,7 +11,7 @@
 #include "package/VSUB.h"
 #include "system/UtilsSysInfo.h"
 #include "system/UtilsText.h"
-#include "system/VDebugStream.h"
+#include "system/VDebugCore.h"
 #include "system/Win64.h"
 #include "update/VMsgBoxMarkup.h"
 #include "update/VMsgBoxWait.h"
