@@ -165,6 +165,32 @@ TEST_F(SetupFlow, EngineGetsItsCommandLineAndTokenAndPassesItsExitCodeOn) {
   }
 }
 
+// The product's shortcut files named in the ".original" file beside the
+// setup go after a completed setup (the engine took its token) when the INFO
+// file asks for it, and stay when the token was left.
+TEST_F(SetupFlow, ShortcutsGoOnlyWhenTheEngineTookItsToken) {
+  std::string setup =
+      PackSetup(folder_, "[Package]\nEngine=Engine.exe\n[Update]\nInfoFile=Product.info\n", "Setup.exe");
+  ASSERT_FALSE(setup.empty());
+  std::string startUp = folder_ / "StartUp.lnk", checkLink = folder_ / "Check.lnk";
+  ASSERT_TRUE(test::WriteWholeFile(folder_ / "Product.original",
+                                   "[UnInstall]\r\nStartUpLink=" + startUp + "\r\nCheckforNewUpdateLink=" + checkLink +
+                                       "\r\n"));
+  ASSERT_TRUE(test::WriteWholeFile(folder_ / "Product.info",
+                                   "[NewSetup]\r\nRemoveStartUpShortcut=1\r\nRemoveCheckForNewUpdateShortcut=0\r\n"));
+  for (const char* token : {"keep", "take"}) {
+    SCOPED_TRACE(token);
+    test::MakeFile(startUp);
+    test::MakeFile(checkLink);
+    ScopedEnv tokenVar("ENGINE_TOKEN", token);
+    SetupRun run = Run(setup, "/hide");
+    ASSERT_TRUE(run.result.finished);
+    EXPECT_EQ(run.result.exitCode, 0u);
+    EXPECT_EQ(Exists(startUp), std::string(token) == "keep");
+    EXPECT_TRUE(Exists(checkLink));
+  }
+}
+
 // Flips one byte in the middle of the package (past the launcher itself).
 bool Damage(const std::string& path) {
   std::string bytes = ReadWholeFile(path);
