@@ -263,6 +263,17 @@ bool ExtractAndRunEngine(const std::string& workDirIn, const std::string& packag
 }
 
 namespace {
+// The launcher itself as the product's agent, left in the work folder for
+// the setup to install: the own image up to its package, marked IsAgent, with
+// the own file date.
+void WriteAgentFile(const std::string& workDir, const std::string& agentName) {
+  const std::string& own = StubGlob().OwnPath;
+  if (!WriteFileText(SetTrailingBackslash(workDir, true) + agentName, AgentFileImage(ReadFileText(own)),
+                     FileDosTime(own))) {
+    LogLine(" Agent file not written: " + LastErrorText());
+  }
+}
+
 // The end of the setup run on every way out: the work folder goes and the
 // message loop ends, also when something unforeseen was thrown on the way
 // (the window's dispatch would keep the exception and the loop run on).
@@ -287,6 +298,11 @@ void StartSetup() {
     if (end.workDir.empty()) {
       LogLine(" No work directory: " + LastErrorText());
       SetExitCode(SetupOutcome::Fault);
+      return;
+    }
+    if (own.WebInstaller()) {
+      if (!agentName.empty()) WriteAgentFile(end.workDir, agentName);
+      // The setup file is downloaded and run here (DownloadAndRunSetup).
       return;
     }
     std::string packagePath = OwnSwitchValue("/SpanDiskFName1=", "");

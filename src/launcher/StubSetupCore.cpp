@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "package/PackX.h"
 #include "system/FilesPath.h"
 #include "system/UtilsText.h"
 
@@ -81,6 +82,13 @@ std::string SpaceNoticeText(bool confirmExtract, double need, double free, std::
 }
 
 bool HasRoom(double need, double free, bool dirExists) { return dirExists && need < free; }
+
+std::string AgentFileImage(std::string image) {
+  uint64_t end = PackageEndFromImage(image);
+  if (end > 0 && end < image.size() && image.size() - end < 10000) image.resize(end);
+  if (image.size() > 5) image[image.size() - 5] = 1;
+  return image;
+}
 
 std::string YCopyPath(std::string_view workDir, std::string_view ownPath) {
   return SetTrailingBackslash(workDir, true) + "Y_" + FileNameOf(ownPath);

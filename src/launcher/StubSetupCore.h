@@ -76,6 +76,12 @@ std::string SpaceNoticeText(bool confirmExtract, double need, double free, std::
 // Whether a folder has room for the package: it exists and need < free.
 bool HasRoom(double need, double free, bool dirExists);
 
+// The agent file a web installer leaves for CreateAgent: the launcher's own
+// image without what follows its package (a signature under 10 000 bytes
+// past the package end pointer), with the fifth byte from the end (the
+// trailer's IsAgent) set to 1.
+std::string AgentFileImage(std::string image);
+
 // The Y_ copy of a CD-spanned launcher: its path in the work folder and the
 // arguments it is started with (the own parameters, then "/SpanCdLvl=2",
 // "/SpanDiskFName1=" with the first disk file and "/OriginExe=", quoted).

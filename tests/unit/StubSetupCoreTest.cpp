@@ -107,6 +107,37 @@ TEST(StubSetupCore, ExitCodes) {
   EXPECT_EQ(SetupExitCode(SetupOutcome::Fault, 0), 1603u);
 }
 
+// An image with the package end pointer at 0xF8 (high word first).
+std::string ImageEndingAt(size_t size, uint64_t end) {
+  std::string image(size, 'x');
+  for (int i = 0; i < 4; ++i) {
+    image[0xF8 + i] = static_cast<char>((end >> 32) >> (8 * i));
+    image[0xFC + i] = static_cast<char>(end >> (8 * i));
+  }
+  return image;
+}
+
+TEST(StubSetupCore, AgentFileIsTheImageUpToItsPackageMarkedAsAgent) {
+  const struct {
+    size_t size;
+    uint64_t end;
+    size_t resultSize;
+  } cases[] = {
+      {5000, 0, 5000},          // no end pointer: the whole image
+      {5000, 4000, 4000},       // a signature after the package is dropped
+      {25000, 5000, 25000},     // ... unless 10000 bytes or more follow
+      {5000, 5000, 5000},       // nothing follows
+      {5000, 9000, 5000},       // a pointer past the end is ignored
+  };
+  for (const auto& c : cases) {
+    std::string result = AgentFileImage(ImageEndingAt(c.size, c.end));
+    ASSERT_EQ(result.size(), c.resultSize) << c.end;
+    EXPECT_EQ(result[result.size() - 5], 1) << c.end;
+    EXPECT_EQ(result[result.size() - 4], 'x') << c.end;
+  }
+  EXPECT_EQ(AgentFileImage("abcde"), "abcde");  // too short to mark
+}
+
 TEST(StubSetupCore, YCopyStart) {
   EXPECT_EQ(YCopyPath("C:\\T\\SETUP_1", "D:\\setup.exe"), "C:\\T\\SETUP_1\\Y_setup.exe");
   EXPECT_EQ(YCopyArguments("", "D:\\setup.exe"),
