@@ -25,8 +25,8 @@ using test::ViewerCapture;
 const char kSetupSettings[] = "[Package]\nEngine=\n";
 const char kSpannedSettings[] = "[Package]\nEngine=\n[Flags]\nSpanCd=yes\n";
 // Each test has its own agent name: agent windows are found by class name.
-std::string AgentSettings(const std::string& agentExeName) {
-  return "[Package]\nEngine=\n[Flags]\nIsAgent=yes\nAgentLog=yes\n[Update]\n"
+std::string AgentSettings(const std::string& agentExeName, const std::string& packageLines = "") {
+  return "[Package]\nEngine=\n" + packageLines + "[Flags]\nIsAgent=yes\nAgentLog=yes\n[Update]\n"
          "Location=http://127.0.0.1:9/\nInfoFile=Agent.info\nAgentExeName=" +
          agentExeName + "\n";
 }
@@ -70,7 +70,12 @@ TEST(Launcher, EveryRoleLogsItsStartAndEnd) {
   std::string setup = BuildPackage(folder, kSetupSettings, "Setup.exe");
   std::string spanned = BuildPackage(folder, kSpannedSettings, "Spanned.exe");
   std::string agent = BuildPackage(folder, AgentSettings("VkRoleAgent.exe"), "VkRoleAgent.exe");
+  // Signed: the package is found through the end pointer in front of the PE
+  // headers, with certificate bytes after it; only then is it an agent.
+  std::string signedAgent =
+      BuildPackage(folder, AgentSettings("VkSignedAgent.exe", "Signed=yes\n"), "VkSignedAgent.exe");
   ASSERT_FALSE(setup.empty());
+  ASSERT_FALSE(signedAgent.empty());
   ASSERT_FALSE(spanned.empty());
   ASSERT_FALSE(agent.empty());
   std::string xCopy = CopyAs(agent, folder / "X_VkRoleAgent.exe");
@@ -87,6 +92,7 @@ TEST(Launcher, EveryRoleLogsItsStartAndEnd) {
       {agent, "", true},     // the plain agent
       {xCopy, "", true},
       {otherName, "", true},
+      {signedAgent, "", true},
   };
   ViewerCapture viewer;
   ASSERT_TRUE(viewer.running());
