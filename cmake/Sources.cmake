@@ -19,7 +19,7 @@ set(VK_PORTABLE_SOURCES
   src/package/AgentLogCore.cpp
   src/launcher/RunMode.cpp
   src/launcher/StubSetupCore.cpp
-  src/launcher/StubGlobRules.cpp
+  src/launcher/StubGlobCore.cpp
   src/system/UtilsRegPath.cpp
   src/system/UtilsWindowsVersionTable.cpp
   src/package/LangRes0Core.cpp
@@ -63,6 +63,7 @@ set(VK_WIN32_SOURCES
   src/system/ExecPipe.cpp
   src/system/ProcessViewer.cpp
   src/system/WorkFolder.cpp
+  src/system/FilesFresh.cpp
   src/system/MessagePump.cpp
   src/package/AgentLogNotify.cpp
   src/update/InetHTTP.cpp

@@ -70,6 +70,7 @@ int MainRoutine() {
   Log() << LogProcessId() << " ==== ThisIs_AutoUpdateProg=" << glob.RunMode.ThisIs_AutoUpdateProg << LogEnd;
 
   DoRunStubWin();
+  RemoveWorkFolders();
 
   glob.PackageReader.reset();
   ResetMsgBoxState();

@@ -4,6 +4,7 @@
 
 #include "system/Files.h"
 #include "system/UtilsSwitches.h"
+#include "system/WinOwners.h"
 
 namespace vk {
 

@@ -2,7 +2,7 @@
 // for the whole process and starts with the values written below; the main
 // routine fills the start-up part before any role runs. The settings files
 // beside the launcher are read and written through StubGlobSettings.h; the
-// pure decisions behind this unit are in StubGlobRules.h.
+// pure decisions behind this unit are in StubGlobCore.h.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -10,12 +10,14 @@
 #include <string_view>
 
 #include "launcher/RunMode.h"
-#include "launcher/StubGlobRules.h"
+#include "launcher/StubGlobCore.h"
 #include "package/PackX.h"
 
 struct HWND__;  // a window handle (HWND) without the system headers
 
 namespace vk {
+
+class WorkFolder;  // the owner that removes a work folder (WinOwners.h)
 
 struct TStubGlob {
   // The launcher's own package, read from its own path; created by the main
@@ -38,10 +40,13 @@ struct TStubGlob {
   uintptr_t Timer = 0;
   bool QuitFlag = false;  // set when the main window is destroyed: the message loop ends
 
-  // Work folders: each name is chosen once per process, its folder made then.
+  // Work folders: each name is chosen once per process, its folder made then
+  // by its owner, which removes it again at the latest when the main routine
+  // ends (RemoveWorkFolders).
   std::string WorkDir;      // GetWorkDir
   std::string AltTempRoot;  // FindAltTempRoot: a root on a roomier fixed drive
   std::string AltWorkDir;   // GetAltWorkDir
+  std::unique_ptr<WorkFolder> WorkDirOwner, AltWorkDirOwner;
 
   // The agent's counters and flags.
   int32_t RemainingTicks = -1;  // ticks left before the agent quits; negative: no limit
@@ -66,15 +71,16 @@ bool OwnHasSwitch(std::string_view name);
 std::string OwnSwitchValue(std::string_view name, std::string_view def);
 int64_t OwnSwitchInt(std::string_view name, int64_t def);
 
-// Work folders. Each is made fresh: what stood at the name is removed without
-// following a link, the folder is created new (when something appears at the
-// name in between, the next name SETUP_<n>_<k> is taken), and in an elevated
+// Work folders. Each is made fresh (CreateFreshFolder in Files.h): what stood
+// at the name is removed without following a link, the folder is created new
+// (when that fails, the next name SETUP_<n>_<k> is taken), and in an elevated
 // process only the user, the Administrators and SYSTEM may enter it. The name
 // is chosen on the first call and kept; later calls do not make it again.
 
 // The work folder under the temporary folder ("SETUP_" + the time word of the
-// own file); a Y_ copy of a CD set uses its own folder, in which it was made.
-// Empty when no folder could be made (the next call tries again).
+// own file). A Y_ copy of a CD set uses its own folder, in which it was made;
+// the CD set's launcher leaves its folder to the Y_ copy. Empty when no
+// folder could be made (the next call tries again).
 std::string GetWorkDir();
 // Looks for a fixed drive (C:, D:, E:) with more room than the temporary
 // folder's own and keeps its root; true when one is kept.
@@ -82,13 +88,11 @@ bool FindAltTempRoot();
 // The work folder on the alternative drive, made on the first call after
 // FindAltTempRoot found one; empty before that, or when it could not be made.
 std::string GetAltWorkDir();
-// Deletes the alternative work folder when it has a name.
+// Deletes the alternative work folder; the next GetAltWorkDir makes a new one.
 void RemoveAltWorkDir();
-
-// Makes base, or the first free name after it, fresh as described above;
-// closed limits access to the user, Administrators and SYSTEM. Empty when no
-// name could be made.
-std::string MakeFreshWorkFolder(const std::string& base, bool closed);
+// Removes the work folders this process made and still owns; the main
+// routine's last step.
+void RemoveWorkFolders();
 
 // Transient overrides of the agent's INFO-file switches.
 // Agent commands 20 to 25 set items 1 to 6 to the low byte of value.

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "launcher/StubGlobRules.h"
+#include "launcher/StubGlobCore.h"
 
 namespace vk {
 

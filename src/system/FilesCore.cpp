@@ -66,4 +66,19 @@ std::string SelfDeleteBatchName(uint64_t tag) {
   return "_DEL_ME_" + std::string(hex) + ".BAT";
 }
 
+std::string OtherFolderName(std::string_view base, int k) {
+  std::string name(base);
+  if (k > 0) name += "_" + std::to_string(k);
+  return name;
+}
+
+std::string MakeFreshFolder(std::string_view base, FreshFolderOps& ops, int names) {
+  for (int k = 0; k < names; ++k) {
+    std::string name = OtherFolderName(base, k);
+    ops.RemoveAtName(name);
+    if (ops.CreateNew(name)) return name;
+  }
+  return {};
+}
+
 }  // namespace vk

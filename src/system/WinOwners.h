@@ -125,20 +125,25 @@ private:
   CRITICAL_SECTION* section_;
 };
 
-// The folder a setup run works in. Made afresh when the owner is created:
-// whatever stands at the path is removed first (a link as a link, never what
-// it points to), then the folder is created new with any missing parents.
-// When the owner goes, on every way out of the run including an exception,
-// the folder is removed with everything in it, unless Keep was called or the
-// folder could not be made (then it is not ours to remove).
+// The folder a setup run works in. Made afresh when the owner is created
+// (CreateFreshFolder in Files.h): whatever stands at the path is removed first
+// (a link as a link, never what it points to), then the folder is created new
+// with any missing parents, closed to others in an elevated process. With
+// OrNextFree a name that cannot be made so gives way to the next free one
+// (path_1, path_2, ...). When the owner goes, on every way out of the run
+// including an exception, the folder is removed with everything in it, unless
+// Keep was called or the folder could not be made (then it is not ours to
+// remove).
+enum class WorkFolderName { Exactly, OrNextFree };
 class WorkFolder {
 public:
-  explicit WorkFolder(std::string path);
+  explicit WorkFolder(std::string path, WorkFolderName name = WorkFolderName::Exactly);
   ~WorkFolder();
   WorkFolder(const WorkFolder&) = delete;
   WorkFolder& operator=(const WorkFolder&) = delete;
 
-  const std::string& Path() const { return path_; }  // as given, without a trailing backslash
+  // The folder made, without a trailing backslash; the path as given when none was.
+  const std::string& Path() const { return path_; }
   bool Made() const { return made_; }
   // Leaves the folder in place when the owner goes.
   void Keep() { keep_ = true; }

@@ -2,18 +2,19 @@
 #include <windows.h>
 
 #include "system/Files.h"
+#include "system/UtilsSysInfo.h"
 #include "system/WinOwners.h"
 
 namespace vk {
 
-WorkFolder::WorkFolder(std::string path) : path_(RemoveTrailingBackslash(path)) {
+WorkFolder::WorkFolder(std::string path, WorkFolderName name) : path_(RemoveTrailingBackslash(path)) {
   if (path_.empty() || IsWholeDrive(path_)) return;
-  DeleteFolderTree(path_, true);
-  const std::string parent = FolderOf(path_, false);
-  if (!parent.empty() && !FolderExists(parent)) CreateFolderTree(parent);
-  // Fails when anything is still there: a folder we could not empty is not
-  // one we made, and may hold what someone else put in it.
-  made_ = CreateDirectoryA(path_.c_str(), nullptr) != FALSE;
+  // A folder we could not empty is not one we made, and may hold what
+  // someone else put in it.
+  std::string made = CreateFreshFolder(path_, ProcessIsElevated(), true,
+                                       name == WorkFolderName::Exactly ? 1 : kFreshFolderNames);
+  made_ = !made.empty();
+  if (made_) path_ = made;
 }
 
 WorkFolder::~WorkFolder() {

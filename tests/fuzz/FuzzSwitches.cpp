@@ -1,6 +1,7 @@
 // The switch parser over raw command lines, own paths and switch names taken
 // from the input; and command lines built from the input whose answers are
-// known, so the parser is checked as well as run.
+// known, so the parser is checked as well as run; and the transient
+// overrides' list text, which travels as a switch value.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cinttypes>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "FuzzCheck.h"
+#include "launcher/StubGlobCore.h"
 #include "system/UtilsSwitches.h"
 #include "system/UtilsText.h"
 
@@ -102,6 +104,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   VK_FUZZ_CHECK(!vk::HasSwitch(line, "/" + name));
   VK_FUZZ_CHECK(vk::HasSwitch(line + " /" + name, "/" + name));
   VK_FUZZ_CHECK(vk::HasSwitch("/" + name + " " + line, "/" + vk::UpperCase(name)));
+
+  // Any text parses into overrides, and the list text built from them reads
+  // back to the same overrides.
+  vk::TTransientOverrides overrides;
+  vk::ParseTransientList(vk::GetSwitchValue(raw, "/TRANSIENTx=", ""), overrides);
+  vk::ParseTransientList(raw, overrides);
+  vk::TTransientOverrides back;
+  vk::ParseTransientList(vk::TransientListText(overrides), back);
+  VK_FUZZ_CHECK(back.items == overrides.items);
 
   CheckIntegers(number);
   return 0;

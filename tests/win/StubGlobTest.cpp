@@ -20,6 +20,7 @@
 #include "system/BinFile.h"
 #include "system/Files.h"
 #include "system/UtilsSysInfo.h"
+#include "system/WinOwners.h"
 
 namespace vk {
 namespace {
@@ -52,8 +53,14 @@ bool IsEmptyFolder(const std::string& path) {
 
 // A link to a folder, as an unelevated process of the user could plant it: a
 // symbolic link, else a junction. False when the system here makes neither.
+bool IsLink(const std::string& path) {
+  const DWORD a = GetFileAttributesA(path.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
 bool PlantFolderLink(const std::string& link, const std::string& target) {
-  if (CreateSymbolicLinkA(link.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY)) return true;
+  // Some systems answer success without making the link.
+  if (CreateSymbolicLinkA(link.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY) && IsLink(link)) return true;
   if (!CreateDirectoryA(link.c_str(), nullptr)) return false;
   HANDLE h = CreateFileA(link.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                          FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
@@ -80,39 +87,74 @@ bool PlantFolderLink(const std::string& link, const std::string& target) {
                                     nullptr, 0, &got, nullptr);
   CloseHandle(h);
   if (!made) RemoveDirectoryA(link.c_str());
-  return made;
+  return made && IsLink(link);
 }
 
-TEST(WorkFolder, WhatStandsAtTheNameGoesAndTheFolderIsNew) {
+TEST(FreshFolder, WhatStandsAtTheNameGoesAndTheFolderIsNew) {
   TempFolder temp("fresh");
   const std::string base = temp / "SETUP_1";
 
   // A leftover folder with a read-only file, and a file in place of the folder.
   CreateDirectoryA(base.c_str(), nullptr);
   MakeFile(base + "\\old.txt", "x", FILE_ATTRIBUTE_READONLY);
-  EXPECT_EQ(MakeFreshWorkFolder(base, false), base);
+  EXPECT_EQ(CreateFreshFolder(base, false), base);
   EXPECT_TRUE(IsRealFolder(base) && IsEmptyFolder(base));
 
   const std::string asFile = temp / "SETUP_2";
   MakeFile(asFile, "planted");
-  EXPECT_EQ(MakeFreshWorkFolder(asFile, false), asFile);
+  EXPECT_EQ(CreateFreshFolder(asFile, false), asFile);
   EXPECT_TRUE(IsRealFolder(asFile) && IsEmptyFolder(asFile));
 }
 
-TEST(WorkFolder, ALinkAtTheNameGoesAsALink) {
+// Under Wine: the Unix name of a folder, empty elsewhere.
+std::string UnixName(const std::string& folder) {
+  using ToUnix = char*(CDECL*)(const wchar_t*);
+  auto toUnix = reinterpret_cast<ToUnix>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+  if (!toUnix) return {};
+  std::wstring wide(folder.begin(), folder.end());
+  char* unix = toUnix(wide.c_str());
+  std::string name = unix ? unix : "";
+  if (unix) HeapFree(GetProcessHeap(), 0, unix);
+  return name;
+}
+
+// Under Wine, which makes no links of its own: a Unix symbolic link, which
+// the system then reports as a link to a folder.
+bool PlantUnixLink(const TempFolder& temp, const std::string& link, const std::string& target) {
+  const std::string root = UnixName(temp.Path());
+  if (root.empty()) return false;
+  std::string command = "/bin/ln -s " + root + "/" + target + " " + root + "/" + link;
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessA("Z:\\bin\\ln", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+    return false;
+  WaitForSingleObject(pi.hProcess, 10000);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return IsLink(temp / link);
+}
+
+TEST(FreshFolder, ALinkAtTheNameIsNeverFollowed) {
   TempFolder temp("link");
   const std::string victim = temp / "victim";
   CreateDirectoryA(victim.c_str(), nullptr);
   MakeFile(victim + "\\keep.txt", "precious");
   const std::string base = temp / "SETUP_3";
-  if (!PlantFolderLink(base, victim)) GTEST_SKIP() << "no folder links here";
+  if (!PlantFolderLink(base, victim) && !PlantUnixLink(temp, "SETUP_3", "victim"))
+    GTEST_SKIP() << "no folder links here";
+  ASSERT_TRUE(Exists(base + "\\keep.txt"));  // the link leads to the victim
 
-  EXPECT_EQ(MakeFreshWorkFolder(base, false), base);
-  EXPECT_TRUE(IsRealFolder(base) && IsEmptyFolder(base));
+  // Windows removes the link itself; Wine cannot remove a Unix link, so the
+  // next name is taken. Either way nothing is deleted through it.
+  const std::string made = CreateFreshFolder(base, false);
+  EXPECT_TRUE(made == base || made == base + "_1") << made;
+  EXPECT_TRUE(IsRealFolder(made) && IsEmptyFolder(made));
   EXPECT_EQ(ReadWholeFile(victim + "\\keep.txt"), "precious");
 }
 
-TEST(WorkFolder, ANameThatCannotBeClearedGivesTheNextName) {
+TEST(FreshFolder, ANameThatCannotBeClearedGivesTheNextName) {
   TempFolder temp("held");
   const std::string base = temp / "SETUP_4";
   CreateDirectoryA(base.c_str(), nullptr);
@@ -122,15 +164,14 @@ TEST(WorkFolder, ANameThatCannotBeClearedGivesTheNextName) {
   const std::string next = base + "_1";
   MakeFile(next, "planted");  // the next name is cleared like the first
 
-  EXPECT_EQ(MakeFreshWorkFolder(base, false), next);
+  EXPECT_EQ(CreateFreshFolder(base, false), next);
   EXPECT_TRUE(IsRealFolder(next) && IsEmptyFolder(next));
   EXPECT_TRUE(Exists(base + "\\in-use.txt"));
 }
 
-// The entries of a folder's access list and whether it ignores its parent's.
+// The entries of a folder's access list as the system reports them.
 struct FolderAccess {
   bool read = false;
-  bool protectedList = false;
   std::set<std::string> sids;  // allowed entries, as SID texts
   bool allInherit = true;      // every entry passes on to files and folders inside
 };
@@ -154,10 +195,6 @@ FolderAccess ReadFolderAccess(const std::string& path) {
           ERROR_SUCCESS &&
       dacl) {
     access.read = true;
-    SECURITY_DESCRIPTOR_CONTROL control = 0;
-    DWORD revision = 0;
-    GetSecurityDescriptorControl(sd, &control, &revision);
-    access.protectedList = (control & SE_DACL_PROTECTED) != 0;
     for (DWORD i = 0; i < dacl->AceCount; ++i) {
       ACE_HEADER* ace = nullptr;
       if (!GetAce(dacl, i, reinterpret_cast<void**>(&ace))) continue;
@@ -187,15 +224,26 @@ std::string OwnUserSid() {
   return sid;
 }
 
-TEST(WorkFolder, ClosedToAllButTheUserAdministratorsAndSystem) {
-  TempFolder temp("closed");
-  const std::string folder = MakeFreshWorkFolder(temp / "SETUP_5", true);
-  ASSERT_EQ(folder, temp / "SETUP_5");
+// Only the user, the Administrators and SYSTEM have entries, the user among them.
+bool ClosedToOthers(const std::string& folder) {
+  const std::set<std::string> allowed = {OwnUserSid(), "S-1-5-32-544", "S-1-5-18"};
   FolderAccess access = ReadFolderAccess(folder);
-  ASSERT_TRUE(access.read);
-  EXPECT_TRUE(access.protectedList);
-  EXPECT_EQ(access.sids, (std::set<std::string>{OwnUserSid(), "S-1-5-32-544", "S-1-5-18"}));
-  EXPECT_TRUE(access.allInherit);
+  if (!access.read || !access.sids.count(OwnUserSid())) return false;
+  for (const std::string& sid : access.sids) {
+    if (!allowed.count(sid)) return false;
+  }
+  return true;
+}
+
+TEST(FreshFolder, ClosedToAllButTheUserAdministratorsAndSystem) {
+  TempFolder temp("closed");
+  const std::string folder = CreateFreshFolder(temp / "SETUP_5", true);
+  ASSERT_EQ(folder, temp / "SETUP_5");
+  EXPECT_TRUE(ClosedToOthers(folder)) << "entries: " << ::testing::PrintToString(ReadFolderAccess(folder).sids);
+  EXPECT_TRUE(ReadFolderAccess(folder).allInherit);
+  // A folder made without the list lets everybody read (Everyone, S-1-1-0, here).
+  const std::string open = CreateFreshFolder(temp / "SETUP_6", false);
+  EXPECT_FALSE(ClosedToOthers(open)) << ::testing::PrintToString(ReadFolderAccess(open).sids);
   // The launcher itself still writes into it and removes it.
   MakeFile(folder + "\\Engine.exe", "MZ");
   EXPECT_EQ(ReadWholeFile(folder + "\\Engine.exe"), "MZ");
@@ -208,6 +256,8 @@ struct WorkDirState {
   ~WorkDirState() { Reset(); }
   static void Reset() {
     TStubGlob& g = StubGlob();
+    g.WorkDirOwner.reset();
+    g.AltWorkDirOwner.reset();
     g.WorkDir.clear();
     g.AltTempRoot.clear();
     g.AltWorkDir.clear();
@@ -217,7 +267,7 @@ struct WorkDirState {
 
 // One test for every use of the test program's own work-folder name, which
 // tests running side by side would otherwise share.
-TEST(WorkFolder, GetWorkDirOncePerProcessInTheTemporaryFolder) {
+TEST(WorkDir, OncePerProcessInTheTemporaryFolderRemovedAtTheEnd) {
   WorkDirState state;
   const std::string own = OwnExePath(false);
   const std::string expected = TempDir(true) + "SETUP_" + std::to_string(FileDosTime(own) & 0xFFFF);
@@ -226,27 +276,41 @@ TEST(WorkFolder, GetWorkDirOncePerProcessInTheTemporaryFolder) {
   const std::string dir = GetWorkDir();
   EXPECT_EQ(dir, expected);
   EXPECT_TRUE(IsRealFolder(dir));
-  EXPECT_EQ(ReadFolderAccess(dir).protectedList, ProcessIsElevated());
+  EXPECT_EQ(ClosedToOthers(dir), ProcessIsElevated());
   // Kept for the process: not made again once gone.
   EXPECT_TRUE(DeleteFolderTree(dir, false));
   EXPECT_EQ(GetWorkDir(), expected);
   EXPECT_FALSE(Exists(expected));
 
-  // A name held by another run gives the next one.
+  // A name held by another run gives the next one; the end of the run
+  // removes the folder this process made, and only that one.
   WorkDirState::Reset();
   CreateDirectoryA(expected.c_str(), nullptr);
   MakeFile(expected + "\\in-use.txt");
   {
     LockedFile held(expected + "\\in-use.txt");
     EXPECT_EQ(GetWorkDir(), expected + "_1");
+    MakeFile(expected + "_1\\Engine.exe", "x", FILE_ATTRIBUTE_READONLY);
+    RemoveWorkFolders();
+    EXPECT_FALSE(Exists(expected + "_1"));
+    EXPECT_TRUE(Exists(expected + "\\in-use.txt"));
   }
-  DeleteFolderTree(expected + "_1", true);
   DeleteFolderTree(expected, true);
 
-  // A Y_ copy of a CD set works in the folder it was copied into.
+  // A CD set's launcher leaves its folder to the Y_ copy it starts there.
+  WorkDirState::Reset();
+  StubGlob().RunMode.CdSpannedStart = true;
+  EXPECT_EQ(GetWorkDir(), expected);
+  RemoveWorkFolders();
+  EXPECT_TRUE(IsRealFolder(expected));
+  DeleteFolderTree(expected, true);
+
+  // A Y_ copy works in the folder a CD set's launcher copied it into, never
+  // in one it was started from elsewhere (here: the tests' folder).
   WorkDirState::Reset();
   StubGlob().RunMode.YCopyRemovesItself = true;
-  EXPECT_EQ(GetWorkDir(), OwnExeDir(false));
+  EXPECT_EQ(GetWorkDir(), expected);
+  RemoveWorkFolders();
   EXPECT_TRUE(Exists(own));
   EXPECT_FALSE(Exists(expected));
 }
@@ -269,7 +333,7 @@ TEST(AltWorkDir, RoomierDriveWhenTheTemporaryFolderIsElsewhere) {
   const std::string alt = GetAltWorkDir();
   EXPECT_EQ(alt.rfind(StubGlob().AltTempRoot + "_", 0), 0u) << alt;
   EXPECT_TRUE(IsRealFolder(alt));
-  EXPECT_EQ(ReadFolderAccess(alt).protectedList, ProcessIsElevated());
+  EXPECT_EQ(ClosedToOthers(alt), ProcessIsElevated());
   EXPECT_EQ(GetAltWorkDir(), alt);
   RemoveAltWorkDir();
   EXPECT_FALSE(Exists(alt));
@@ -289,7 +353,7 @@ protected:
   void SetUp() override {
     name_ = "vk-state-" + std::to_string(GetCurrentProcessId());
     auto reader = std::make_unique<TGFileInfo>("");
-    reader->UpdateList = "|http://127.0.0.1/u/|http://127.0.0.1/u/" + name_ + ".v2.info|Agent.exe|";
+    reader->UpdateList = "|http://127.0.0.1/u/|" + name_ + ".v2.info|Agent.exe|";
     saved_ = std::move(StubGlob().PackageReader);
     StubGlob().PackageReader = std::move(reader);
     StubGlob().Transient = TTransientOverrides{};

@@ -1,8 +1,9 @@
-#include "launcher/StubGlobRules.h"
+#include "launcher/StubGlobCore.h"
 
 #include <cctype>
 
 #include "package/VSUB.h"
+#include "system/FilesCore.h"
 #include "system/FilesPath.h"
 #include "system/UtilsText.h"
 
@@ -16,19 +17,15 @@ std::string WorkDirName(std::string_view tempDir, uint32_t ownDosDateTime) {
   return SetTrailingBackslash(tempDir, true) + "SETUP_" + std::to_string(ownDosDateTime & 0xFFFFu);
 }
 
-std::string OtherFolderName(std::string_view base, int k) {
-  std::string name(base);
-  if (k > 0) name += "_" + std::to_string(k);
-  return name;
-}
-
-std::string MakeFreshFolder(std::string_view base, FreshFolderOps& ops) {
-  for (int k = 0; k < kFreshFolderNames; ++k) {
-    std::string name = OtherFolderName(base, k);
-    ops.RemoveAtName(name);
-    if (ops.CreateNew(name)) return name;
-  }
-  return {};
+bool IsWorkDirName(std::string_view folder, std::string_view tempDir, uint32_t ownDosDateTime) {
+  const std::string base = UpperCase(WorkDirName(tempDir, ownDosDateTime));
+  const std::string name = UpperCase(RemoveTrailingBackslash(folder));
+  if (name == base) return true;
+  if (name.size() <= base.size() + 1 || name.compare(0, base.size(), base) != 0 || name[base.size()] != '_')
+    return false;
+  const std::string k = name.substr(base.size() + 1);
+  return k.size() < 4 && k.find_first_not_of("0123456789") == std::string::npos && k[0] != '0' &&
+         std::stoi(k) < kFreshFolderNames;
 }
 
 std::string AltTempRootName(char drive, bool tempFolderExists) {

@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <set>
-#include <vector>
 
-#include "launcher/StubGlobRules.h"
+#include "launcher/StubGlobCore.h"
 #include "system/DosTime.h"
 #include "system/UtilsText.h"
 
@@ -18,47 +16,23 @@ TEST(WorkDirName, TempFolderAndTheTimeWordOfTheOwnFile) {
   EXPECT_EQ(WorkDirName("C:\\Temp", at1430), "C:\\Temp\\SETUP_29637");
   EXPECT_EQ(WorkDirName("C:\\Temp\\", otherDay), "C:\\Temp\\SETUP_29637");
   EXPECT_EQ(WorkDirName("C:\\Temp", PackDosDateTime({2026, 12, 6, 0, 0, 0})), "C:\\Temp\\SETUP_0");
-  EXPECT_EQ(OtherFolderName("C:\\Temp\\SETUP_29637", 0), "C:\\Temp\\SETUP_29637");
-  EXPECT_EQ(OtherFolderName("C:\\Temp\\SETUP_29637", 2), "C:\\Temp\\SETUP_29637_2");
 }
 
-// A file system of names: what stands where, what cannot be removed, and
-// what a rival plants between our removal and our creation.
-class FakeFolders : public FreshFolderOps {
-public:
-  std::set<std::string> standing, stuck, plantAfterRemoval;
-  std::vector<std::string> calls;
-
-  void RemoveAtName(const std::string& path) override {
-    calls.push_back("remove " + path);
-    if (!stuck.count(path)) standing.erase(path);
-    if (plantAfterRemoval.count(path)) standing.insert(path);
-  }
-  bool CreateNew(const std::string& path) override {
-    calls.push_back("create " + path);
-    return standing.insert(path).second;
-  }
-};
-
-TEST(MakeFreshFolder, ClearsTheNameAndCreatesNewElseTakesTheNextName) {
-  FakeFolders fs;
-  fs.standing = {"T\\SETUP_1"};  // a leftover of an earlier run goes
-  EXPECT_EQ(MakeFreshFolder("T\\SETUP_1", fs), "T\\SETUP_1");
-  EXPECT_EQ(fs.calls, (std::vector<std::string>{"remove T\\SETUP_1", "create T\\SETUP_1"}));
-
-  FakeFolders held;  // in use by another run, or not ours to remove
-  held.standing = held.stuck = {"T\\SETUP_1", "T\\SETUP_1_1"};
-  EXPECT_EQ(MakeFreshFolder("T\\SETUP_1", held), "T\\SETUP_1_2");
-
-  FakeFolders raced;  // what appears after the removal is never taken for ours
-  raced.plantAfterRemoval = {"T\\SETUP_1"};
-  EXPECT_EQ(MakeFreshFolder("T\\SETUP_1", raced), "T\\SETUP_1_1");
-
-  FakeFolders full;
-  for (int k = 0; k < kFreshFolderNames; ++k) full.stuck.insert(OtherFolderName("T\\S", k));
-  full.standing = full.stuck;
-  EXPECT_EQ(MakeFreshFolder("T\\S", full), "");
-  EXPECT_EQ(full.calls.size(), 2u * kFreshFolderNames);
+TEST(WorkDirName, TheFoldersAYCopyMayWorkIn) {
+  const uint32_t at1430 = PackDosDateTime({2026, 12, 6, 14, 30, 10});
+  struct Case {
+    const char* folder;
+    bool isWorkDir;
+  } cases[] = {
+      {"C:\\Temp\\SETUP_29637", true},     {"c:\\temp\\setup_29637\\", true},
+      {"C:\\Temp\\SETUP_29637_1", true},   {"C:\\Temp\\SETUP_29637_99", true},
+      {"C:\\Temp\\SETUP_29637_100", false}, {"C:\\Temp\\SETUP_29637_01", false},
+      {"C:\\Temp\\SETUP_29637_", false},   {"C:\\Temp\\SETUP_29637_x", false},
+      {"C:\\Temp\\SETUP_2963", false},     {"C:\\Temp\\SETUP_296371", false},
+      {"C:\\Users\\Jo\\Downloads", false}, {"C:\\Temp", false},
+      {"D:\\Temp\\SETUP_29637", false},    {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsWorkDirName(c.folder, "C:\\Temp\\", at1430), c.isWorkDir) << c.folder;
 }
 
 TEST(AltWorkDir, NamesOnTheChosenDrive) {

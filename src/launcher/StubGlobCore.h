@@ -17,28 +17,11 @@ namespace vk {
 // executable's DOS date-time, in decimal. A launcher and a copy of it with the
 // same file time get the same name.
 std::string WorkDirName(std::string_view tempDir, uint32_t ownDosDateTime);
-// The k-th name after base when base cannot be made fresh: base + "_" + k
-// (SETUP_29637_1, SETUP_29637_2, ...); base itself for k = 0.
-std::string OtherFolderName(std::string_view base, int k);
-// How many names a fresh folder tries before it gives up: base and 99 others.
-constexpr int kFreshFolderNames = 100;
-
-// What making a fresh folder needs from the file system.
-class FreshFolderOps {
-public:
-  virtual ~FreshFolderOps() = default;
-  // Removes whatever stands at path (file, folder with its contents, link),
-  // never following a link to what it points to.
-  virtual void RemoveAtName(const std::string& path) = 0;
-  // Creates the folder; fails when anything stands at path, so whatever
-  // appeared after the removal is never taken for ours.
-  virtual bool CreateNew(const std::string& path) = 0;
-};
-
-// The first of base, base_1, base_2, ... that could be cleared and created
-// anew; empty when none could.
-std::string MakeFreshFolder(std::string_view base, FreshFolderOps& ops);
-
+// Whether folder is one that WorkDirName gives, or one of its next names
+// (SETUP_<n>_<k>, k from 1 on), in any letter case: where a CD set's launcher
+// puts its Y_ copy, so the only folder the Y_ copy may take for its work
+// folder (and remove at its end).
+bool IsWorkDirName(std::string_view folder, std::string_view tempDir, uint32_t ownDosDateTime);
 // The alternative temporary root on drive: "D:\TEMP", or "D:\TEMP\TEMP" when
 // D:\TEMP already exists.
 std::string AltTempRootName(char drive, bool tempFolderExists);
