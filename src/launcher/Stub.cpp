@@ -18,6 +18,7 @@
 #include "system/Win64.h"
 #include "update/VMsgBox.h"
 #include "update/VMsgBoxWait.h"
+#include "update/VMsgBox.h"
 
 namespace vk {
 

@@ -13,8 +13,6 @@
 #include "launcher/StubGlobCore.h"
 #include "package/PackX.h"
 
-struct HWND__;  // a window handle (HWND) without the system headers
-
 namespace vk {
 
 class WorkFolder;  // the owner that removes a work folder (WinOwners.h)
@@ -32,13 +30,8 @@ struct TStubGlob {
   // ThisIs_X_AutoUpdate_Exe, WindowClassName and the span facts: fixed at start-up.
   RunModeFacts RunMode;
 
-  // The main window and its three child controls, and its one-second timer.
-  HWND__* MainWindow = nullptr;
-  HWND__* StatusLabel = nullptr;
-  HWND__* FileBar = nullptr;
-  HWND__* ActivityBar = nullptr;
-  uintptr_t Timer = 0;
-  bool QuitFlag = false;  // set when the main window is destroyed: the message loop ends
+  // The main window's handles, its timer and QuitFlag live with the window
+  // (MainWindow() in StubWin.h).
 
   // Work folders: each name is chosen once per process, its folder made then
   // by its owner, which removes it again at the latest when the main routine

@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "system/WinOwners.h"
+
 namespace vk {
 
 // Looks for the windows that decide the role (own class, running X_ copy),
@@ -11,8 +13,9 @@ namespace vk {
 // control switches on. Returns when the role's work is done.
 void DoRunStubWin();
 
-// The main window and what lives with it, in one place. The window is made
-// by WinMain; the handles stay null until then.
+// The main window and what lives with it, in one place: its handles, timer
+// and QuitFlag are launcher state that the setup flow, downloads and the agent
+// use. The window is made by WinMain; the handles stay null until then.
 struct MainWindowState {
   HWND window = nullptr;
   HWND statusLabel = nullptr;
@@ -24,6 +27,9 @@ struct MainWindowState {
   // the timer) runs the whole setup; in agent mode every tick drives the agent.
   void (*setupTick)() = nullptr;
   void (*agentTick)() = nullptr;
+  // The label's fonts: its first one, and the one SetStatusText gave it last.
+  GdiObject<HFONT> labelFont;
+  GdiObject<HFONT> statusFont;
 };
 MainWindowState& MainWindow();
 
@@ -36,13 +42,14 @@ void WinMain();
 HWND CreateMainWindow();
 
 // Shows text in a label with the given font (size in points); charsets 177
-// and 178 read right to left, aligned right.
+// and 178 read right to left, aligned right. The font of the last call is
+// kept (statusFont): the one before it goes.
 void SetStatusText(HWND label, std::string_view text, std::string_view fontName, int charset, int fontSize);
 
 // Whether a close request may destroy the window: the first request only
 // stops a running download (sets the download-abort flag).
 bool CloseMainWindow();
-// The tear-down on WM_DESTROY: stops downloads, removes the work directory,
+// The tear-down on WM_DESTROY: stops downloads, removes the work folders,
 // ends the message loop.
 void DestroyMainWindow();
 

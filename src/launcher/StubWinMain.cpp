@@ -5,13 +5,13 @@
 #include <commctrl.h>
 
 #include <string>
+#include <utility>
 
 #include "launcher/AgentCommands.h"
 #include "launcher/StubGlob.h"
 #include "launcher/StubWin.h"
 #include "launcher/StubWinLayout.h"
 #include "package/AgentLog.h"
-#include "system/Files.h"
 #include "system/UtilsSysInfo.h"
 #include "system/VDebugCore.h"
 #include "update/InetHTTP.h"
@@ -26,7 +26,6 @@ constexpr int kWindowWidth = 492;
 constexpr int kWindowHeight = 110;
 constexpr UINT_PTR kTimerId = 1;
 constexpr UINT kTimerPeriodMs = 1000;
-constexpr char kFontProperty[] = "VkFont";
 
 const TGFileInfo* Package() { return StubGlob().PackageReader.get(); }
 std::string PackageString(std::string_view key, std::string_view def) {
@@ -44,9 +43,10 @@ void CreateChildren(HWND window) {
   const MainWindowLayout layout = MainWindowLayoutFor(PackageCharset());
   main.statusLabel = CreateChild(window, "Static", WS_VISIBLE, layout.label);
   // The label's first font until SetStatusText gives it the package's.
-  static HFONT labelFont = CreateFontA(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "Tahoma");
-  SendMessageA(main.statusLabel, WM_SETFONT, reinterpret_cast<WPARAM>(labelFont), FALSE);
+  if (!main.labelFont)
+    main.labelFont.Reset(CreateFontA(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "Tahoma"));
+  SendMessageA(main.statusLabel, WM_SETFONT, reinterpret_cast<WPARAM>(main.labelFont.Get()), FALSE);
   main.fileBar = CreateChild(window, PROGRESS_CLASSA, WS_VISIBLE, layout.fileBar);
   main.activityBar = CreateChild(window, PROGRESS_CLASSA, 0, layout.activityBar);
   SetProgressBars(reinterpret_cast<uintptr_t>(main.fileBar), reinterpret_cast<uintptr_t>(main.activityBar));
@@ -170,14 +170,11 @@ void SetStatusText(HWND label, std::string_view text, std::string_view fontName,
   SetWindowLongA(label, GWL_EXSTYLE, rtl ? WS_EX_RTLREADING : 0);
   SetWindowLongA(label, GWL_STYLE, WS_CHILD | WS_VISIBLE | (rtl ? SS_RIGHT : 0));
   const std::string face(fontName);
-  HFONT font = CreateFontA(-PointsToPixels(fontSize), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                           static_cast<BYTE>(charset), OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                           DEFAULT_PITCH, face.c_str());
-  // The label keeps the font it was given last; the one before goes.
-  HANDLE old = GetPropA(label, kFontProperty);
-  SetPropA(label, kFontProperty, font);
-  SendMessageA(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-  if (old) DeleteObject(old);
+  GdiObject<HFONT> font(CreateFontA(-PointsToPixels(fontSize), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                                    static_cast<BYTE>(charset), OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                    DEFAULT_QUALITY, DEFAULT_PITCH, face.c_str()));
+  SendMessageA(label, WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), FALSE);
+  MainWindow().statusFont = std::move(font);
   const std::string value(text);
   SendMessageA(label, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(value.c_str()));
 }
@@ -193,8 +190,7 @@ bool CloseMainWindow() {
 void DestroyMainWindow() {
   WriteAgentLog(".. DestroyMainWindow() - Start");
   SetDownloadAbort(true);
-  // Removed only when it was made: there is nothing to remove otherwise.
-  if (!StubGlob().WorkDir.empty()) DeleteFolderTree(StubGlob().WorkDir, false);
+  RemoveWorkFolders();
   PostQuitMessage(0);
   MainWindow().quitFlag = true;
   WriteAgentLog(".. DestroyMainWindow() - End");

@@ -29,10 +29,6 @@ std::string AgentLogLineText(const AgentLogTime& time, uint32_t threadId, std::s
   return line;
 }
 
-}  // namespace vk
-
-namespace vk {
-
 int NextActivityPosition(int current) { return current >= 5 ? 0 : current + 1; }
 
 }  // namespace vk

@@ -8,6 +8,8 @@
 namespace vk {
 
 std::string AgentLogPathFor(std::string_view ownPath);
+// The activity bar's next position after current: 1, 2, 3, 4, 5, 0, ...
+int NextActivityPosition(int current);
 struct AgentLogTime {
   int year, month, day, hour, minute, second;
 };

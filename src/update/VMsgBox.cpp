@@ -5,6 +5,7 @@
 
 #include <richedit.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "system/UtilsText.h"
 #include "system/VDebugCore.h"
 #include "system/Win64.h"
+#include "system/WinOwners.h"
 #include "update/VMsgBoxMarkup.h"
 #include "update/VMsgBoxWait.h"
 
@@ -31,12 +33,12 @@ struct MsgBoxState {
   int sizePoints = 8;
   int charset = DEFAULT_CHARSET;
   bool hidden = false;
-  HMODULE richEdit = nullptr;  // loaded on first use, kept for the program
+  ModuleHandle richEdit;  // loaded on first use, kept for the program
   bool richEditTried = false;
   UINT autoPlayMessage = 0;
 
   // The box on screen.
-  HFONT font = nullptr;
+  GdiObject<HFONT> font;
   HICON icon = nullptr;
   int result = 0;
   std::vector<MsgButton> set;
@@ -58,9 +60,9 @@ HMODULE RichEditLibrary() {
   MsgBoxState& s = State();
   if (!s.richEditTried) {
     s.richEditTried = true;
-    s.richEdit = LoadSystemLibrary("RICHED32.DLL");
+    s.richEdit.Reset(LoadSystemLibrary("RICHED32.DLL"));
   }
-  return s.richEdit;
+  return s.richEdit.Get();
 }
 
 int ButtonCount() { return static_cast<int>(State().set.size()); }
@@ -108,9 +110,8 @@ void Paint(HWND box) {
   const int ch = client.bottom;
   auto fill = [&](int left, int top, int right, int bottom, COLORREF colour) {
     RECT r{left, top, right, bottom};
-    HBRUSH brush = CreateSolidBrush(colour);
-    FillRect(dc, &r, brush);
-    DeleteObject(brush);
+    GdiObject<HBRUSH> brush(CreateSolidBrush(colour));
+    FillRect(dc, &r, brush.Get());
   };
   fill(0, 0, client.right, ch, GetSysColor(COLOR_WINDOW));
   fill(0, ch - 37, client.right, ch - 36, GetSysColor(COLOR_3DDKSHADOW));
@@ -142,8 +143,7 @@ LRESULT CALLBACK BoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
             CloseBox(box);
             return 0;
           case WM_DESTROY:
-            if (s.font) DeleteObject(s.font);
-            s.font = nullptr;
+            s.font.Reset();
             s.done = true;
             return 0;
           case WM_NOTIFY: {
@@ -259,7 +259,7 @@ HWND CreateTextControl(HWND box, const MsgMarkup& markup, uint32_t flags) {
                                  reinterpret_cast<HMENU>(static_cast<intptr_t>(kTextId)), GetModuleHandleA(nullptr),
                                  nullptr);
   if (!control) return nullptr;
-  SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(s.font), FALSE);
+  SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(s.font.Get()), FALSE);
   if (rich) {
     SendMessageA(control, EM_EXLIMITTEXT, 0, static_cast<LPARAM>(markup.text.size() + 1));
     SendMessageA(control, EM_SETBKGNDCOLOR, 0, GetSysColor(COLOR_WINDOW));
@@ -305,9 +305,9 @@ int RunBox(HWND owner, const std::string& message, std::string_view caption, uin
   HWND parent = reinterpret_cast<uintptr_t>(owner) > 2 ? owner : s.previousActive;
   HINSTANCE instance = GetModuleHandleA(nullptr);
 
-  s.font = CreateFontA(-(s.sizePoints * ScreenPixelsPerInch() / 72), 0, 0, 0, FW_DONTCARE, FALSE, FALSE, FALSE,
+  s.font.Reset(CreateFontA(-(s.sizePoints * ScreenPixelsPerInch() / 72), 0, 0, 0, FW_DONTCARE, FALSE, FALSE, FALSE,
                        static_cast<BYTE>(s.charset), OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                       FF_SWISS, s.face.c_str());
+                       FF_SWISS, s.face.c_str()));
   const int iconId = MsgBoxIconId(flags);
   s.icon = iconId ? LoadIconA(nullptr, MAKEINTRESOURCEA(iconId)) : LoadIconA(instance, "MainIcon");
 
@@ -328,7 +328,7 @@ int RunBox(HWND owner, const std::string& message, std::string_view caption, uin
     if (flags & kMbNoClose) EnableMenuItem(GetSystemMenu(box, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
     HWND text = CreateTextControl(box, markup, flags);
     if (text) {
-      TextMeasure measure = MeasureText(text, s.font, markup.text);
+      TextMeasure measure = MeasureText(text, s.font.Get(), markup.text);
       SizeTextControl(text, EstimateTextSize(measure.widths, measure.lineHeight), !markup.bold.empty());
     }
     RECT tr{};
@@ -357,7 +357,7 @@ int RunBox(HWND owner, const std::string& message, std::string_view caption, uin
                                      r.x, r.y, r.width, r.height, box,
                                      reinterpret_cast<HMENU>(static_cast<intptr_t>(s.set[i].result)), instance,
                                      nullptr);
-      SendMessageA(s.buttons[i], WM_SETFONT, reinterpret_cast<WPARAM>(s.font), FALSE);
+      SendMessageA(s.buttons[i], WM_SETFONT, reinterpret_cast<WPARAM>(s.font.Get()), FALSE);
     }
     if (count > 0) FocusButton(DefaultButtonIndex(flags, count));
 
@@ -379,8 +379,7 @@ int RunBox(HWND owner, const std::string& message, std::string_view caption, uin
       LogKeptDispatchError("ShowMsgBox");
     }
   } else {
-    if (s.font) DeleteObject(s.font);
-    s.font = nullptr;
+    s.font.Reset();
     if (s.previousActive) EnableWindow(s.previousActive, TRUE);
   }
   UnregisterClassA(kBoxClass, instance);
@@ -444,8 +443,7 @@ void SetMsgBoxFont(std::string_view face, int sizePoints, int charset) {
 
 void ResetMsgBoxState() {
   MsgBoxState& s = State();
-  if (s.richEdit) FreeLibrary(s.richEdit);
-  s.richEdit = nullptr;
+  s.richEdit.Reset();
   s.richEditTried = false;
   s.face.clear();
 }

@@ -19,20 +19,30 @@ MsgMarkup ParseBoldRanges(std::string_view prepared) {
   if (text.starts_with("<<b>")) text.erase(0, 1);
   // Tags are found in an upper-cased twin that is cut in step with the text.
   std::string upper = UpperCase(text);
+  // Removes a tag and keeps the ranges recorded so far on their characters
+  // (a tag inside a range, with nested or run-together tags, shortens it).
+  auto removeTag = [&](size_t at, size_t length) {
+    text.erase(at, length);
+    upper.erase(at, length);
+    const auto from = static_cast<uint32_t>(at), count = static_cast<uint32_t>(length);
+    for (BoldRange& range : markup.bold) {
+      for (uint32_t* pos : {&range.start, &range.end})
+        if (*pos > from) *pos = *pos >= from + count ? *pos - count : from;
+    }
+  };
   for (;;) {
     const size_t open = upper.find("<B>");
     if (open == std::string::npos) break;
-    text.erase(open, 3);
-    upper.erase(open, 3);
+    removeTag(open, 3);
     const size_t close = upper.find("</B>");
     // A "</B>" in front of the "<B>" closes nothing and stays where it is.
     if (close == std::string::npos || close <= open) continue;
-    text.erase(close, 4);
-    upper.erase(close, 4);
+    removeTag(close, 4);
     markup.bold.push_back({static_cast<uint32_t>(open), static_cast<uint32_t>(close)});
   }
-  // Every "</B>" left stands after the last range, so removing it moves none.
-  text = ReplaceAllNoCase(text, "</B>", "");
+  // The "</B>" tags left, in one pass from the start.
+  for (size_t at = 0; (at = upper.find("</B>", at)) != std::string::npos;) removeTag(at, 4);
+  std::erase_if(markup.bold, [](const BoldRange& r) { return r.start >= r.end; });
   return markup;
 }
 

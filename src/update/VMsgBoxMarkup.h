@@ -31,6 +31,8 @@ struct MsgMarkup {
 // character; each "<B>" (any case) is removed and pairs with the first
 // "</B>" of the text when that lies after it; a "</B>" standing before its
 // "<B>" pairs with nothing, and every "</B>" left over is removed at the end.
+// Ranges always count the characters of the plain text: a tag removed inside
+// an earlier range shortens that range.
 MsgMarkup ParseBoldRanges(std::string_view prepared);
 
 // Both stages.

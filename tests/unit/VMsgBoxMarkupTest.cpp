@@ -38,6 +38,8 @@ TEST(ParseBoldRanges, PairsRemoveTagsAndRecordRanges) {
       {"<<b>Title</b>\r\n\r\nBody", "Title\r\n\r\nBody", {{0, 5}}},  // the standard-mode title
       {"<<B>x", "<x", {}},                                        // only the exact "<<b>" loses a character
       {"a\r\nb<B>c</B>", "a\r\nbc", {{4, 5}}},                    // a line break counts two
+      {"<B>a<B>b</B>cd", "abcd", {{0, 2}}},                       // a nested "<B>" shortens the range
+      {"<B>a</B><B>b<B>c</B>d", "abcd", {{0, 1}, {1, 3}}},
   };
   for (const Case& c : cases) {
     MsgMarkup m = ParseBoldRanges(c.in);

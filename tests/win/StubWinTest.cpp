@@ -69,7 +69,6 @@ protected:
     MSG msg;
     PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
     StubGlob().PackageReader.reset();
-    StubGlob().WorkDir.clear();
     ResetLanguageSection();
     SetNotifyTarget(0, 0);
   }
@@ -127,9 +126,9 @@ TEST_F(MainWindowTest, RightToLeftCharsetPlacesLabelAndActivityBarAndStatusText)
 
 TEST_F(MainWindowTest, FirstCloseStopsADownloadSecondRemovesTheWorkDirAndEnds) {
   HWND window = CreateMainWindow();
-  StubGlob().WorkDir = folder_ / "SETUP_1";
-  CreateDirectoryA(StubGlob().WorkDir.c_str(), nullptr);
-  test::MakeFile(StubGlob().WorkDir + "\\Engine.exe");
+  const std::string workDir = GetWorkDir();
+  ASSERT_FALSE(workDir.empty());
+  test::MakeFile(workDir + "\\Engine.exe");
 
   SendMessageA(window, WM_CLOSE, 0, 0);
   EXPECT_TRUE(IsWindow(window));
@@ -139,7 +138,7 @@ TEST_F(MainWindowTest, FirstCloseStopsADownloadSecondRemovesTheWorkDirAndEnds) {
   SendMessageA(window, WM_CLOSE, 0, 0);
   EXPECT_FALSE(IsWindow(window));
   EXPECT_TRUE(MainWindow().quitFlag);
-  EXPECT_FALSE(test::Exists(StubGlob().WorkDir));
+  EXPECT_FALSE(test::Exists(workDir));
   MSG msg;
   EXPECT_TRUE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
 }
@@ -173,7 +172,9 @@ TEST_F(MainWindowTest, AgentControlMessagesAndAutoPlay) {
 
   // AutoPlay is answered only once the extraction has registered its message.
   const UINT autoPlay = RegisterWindowMessageA("QueryCancelAutoPlay");
-  if (QueryCancelAutoPlayMessage() == 0) EXPECT_EQ(SendMessageA(window, autoPlay, 0, 0), 0);
+  if (QueryCancelAutoPlayMessage() == 0) {
+    EXPECT_EQ(SendMessageA(window, autoPlay, 0, 0), 0);
+  }
   RegisterQueryCancelAutoPlay();
   EXPECT_EQ(SendMessageA(window, autoPlay, 0, 0), 1);
 }

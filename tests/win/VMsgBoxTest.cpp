@@ -21,7 +21,7 @@ struct SeenBox {
   HWND box = nullptr;
   std::string title;
   std::string text;
-  std::string bold;  // one character per text character: B bold, . plain
+  std::string bold;  // one character per text character: B bold, . plain, - line break
   std::vector<std::string> buttons;
   std::string focused;
   DWORD textStyle = 0, textExStyle = 0;
@@ -51,6 +51,11 @@ SeenBox Look(HWND box) {
     seen.textStyle = GetWindowLongA(child, GWL_STYLE);
     seen.textExStyle = GetWindowLongA(child, GWL_EXSTYLE);
     for (LONG i = 0; i < static_cast<LONG>(seen.text.size()); ++i) {
+      // A line break has no bold to see (the control answers it from its paragraph).
+      if (seen.text[i] == '\r' || seen.text[i] == '\n') {
+        seen.bold += '-';
+        continue;
+      }
       CHARRANGE one{i, i + 1};
       SendMessageA(child, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&one));
       CHARFORMATA format{};
@@ -81,7 +86,8 @@ private:
 void PostKey(HWND box, UINT message, WPARAM key) {
   HWND focus = box;
   // Keys go to the window with the focus, as typing would.
-  GUITHREADINFO info{sizeof info};
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
   if (GetGUIThreadInfo(GetWindowThreadProcessId(box, nullptr), &info) && info.hwndFocus) focus = info.hwndFocus;
   PostMessageA(focus, message, key, message == WM_SYSCHAR ? (1 << 29) : 0);
 }
@@ -95,7 +101,7 @@ TEST(VMsgBox, StandardModeShowsTheCaptionAsABoldLineAndTheButtons) {
   ASSERT_NE(seen.box, nullptr);
   EXPECT_EQ(seen.title, "Notice");
   EXPECT_EQ(seen.text, "Notice\r\n\r\nBody with bold\ttab\r\nnext\r\n");
-  EXPECT_EQ(seen.bold, "BBBBBB" + std::string(12, '.') + "BBBB" + std::string(12, '.'));
+  EXPECT_EQ(seen.bold, "BBBBBB----..........BBBB....--....--");
   EXPECT_EQ(seen.buttons, (std::vector<std::string>{"&OK", "&Cancel"}));
   EXPECT_EQ(seen.focused, "&Cancel");
   EXPECT_EQ(seen.textStyle & ES_RIGHT, 0u);
@@ -106,6 +112,14 @@ TEST(VMsgBox, StandardModeShowsTheCaptionAsABoldLineAndTheButtons) {
 }
 
 TEST(VMsgBox, KeysClicksAndTheTimeOutChooseButtons) {
+  // A key that moves the focus, then Enter on the button it moved to.
+  auto keyThenEnter = [](WPARAM key) {
+    return [key](HWND box) {
+      PostKey(box, WM_KEYDOWN, key);
+      Look(box);
+      PostKey(box, WM_KEYDOWN, VK_RETURN);
+    };
+  };
   struct Case {
     const char* what;
     UINT flags;
@@ -117,20 +131,9 @@ TEST(VMsgBox, KeysClicksAndTheTimeOutChooseButtons) {
       {"letter y", MB_YESNO | MB_DEFBUTTON2, 0, [](HWND b) { PostKey(b, WM_KEYDOWN, 'Y'); }, IDYES},
       {"Enter on the default", MB_YESNOCANCEL | MB_DEFBUTTON3, 0, [](HWND b) { PostKey(b, WM_KEYDOWN, VK_RETURN); },
        IDCANCEL},
-      {"Right, Enter", MB_OKCANCEL, 0,
-       [](HWND b) {
-         PostKey(b, WM_KEYDOWN, VK_RIGHT);
-         Look(b);
-         PostKey(b, WM_KEYDOWN, VK_RETURN);
-       },
-       IDCANCEL},
-      {"Left wraps", MB_ABORTRETRYIGNORE, 0,
-       [](HWND b) {
-         PostKey(b, WM_KEYDOWN, VK_LEFT);
-         Look(b);
-         PostKey(b, WM_KEYDOWN, VK_RETURN);
-       },
-       IDIGNORE},
+      {"Right, Enter", MB_OKCANCEL, 0, keyThenEnter(VK_RIGHT), IDCANCEL},
+      {"Left wraps", MB_ABORTRETRYIGNORE, 0, keyThenEnter(VK_LEFT), IDIGNORE},
+      {"Tab", MB_YESNOCANCEL, 0, keyThenEnter(VK_TAB), IDNO},
       {"click", MB_RETRYCANCEL, 0, [](HWND b) { PostMessageA(GetDlgItem(b, IDRETRY), BM_CLICK, 0, 0); }, IDRETRY},
       {"time-out", MB_OKCANCEL | MB_DEFBUTTON2, 200, [](HWND) {}, IDOK},
       {"time-out without buttons", 6, 200, [](HWND) {}, 0},
