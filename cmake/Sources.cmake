@@ -25,6 +25,7 @@ set(VK_PORTABLE_SOURCES
   src/package/LangRes0Core.cpp
   src/system/FilesPath.cpp
   src/system/FilesText.cpp
+  src/system/CodePage.cpp
   src/system/FilesCore.cpp
   src/system/ProcessViewerCore.cpp
   src/system/ProcessData.cpp

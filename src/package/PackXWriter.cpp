@@ -309,6 +309,14 @@ int64_t MinZlibRoom(int64_t headerSize, int64_t want) {
   return 4 + 2 + DeflateBound(headerSize) + kFinishReserve + DeflateBound(std::min(want, kMinPiece)) + 16;
 }
 
+// The message for a file whose data ends early, named as its entry header
+// (which ends in its NUL) names it.
+std::string ReadErrorFor(const std::string& header) {
+  EntryHeader fields;
+  ParseEntryHeader(std::string_view(header).substr(0, header.size() - 1), fields);
+  return "cannot read the data of " + fields.NameItem();
+}
+
 class MemorySource : public ByteSource {
 public:
   explicit MemorySource(std::string_view data) : data_(data) {}
@@ -489,7 +497,11 @@ bool PackageWriter::AddFileFromPath(std::string_view name, uint32_t dosTime, con
   int64_t size = file.IsOpen() ? file.Size() : -1;
   if (size < 0) return Fail("cannot read " + path);
   FileSource source(file);
-  if (AddFileFrom(name, dosTime, source, static_cast<uint64_t>(size), compression, level, compressed)) return true;
+  if (AddFileFrom(name, dosTime, source, static_cast<uint64_t>(size), compression, level, compressed)) {
+    char more = 0;
+    if (file.Read(&more, 1) == 0) return true;
+    return Fail(path + " grew while it was packed (did it change?)");
+  }
   if (error_.rfind("cannot read the data of ", 0) == 0) error_ = "cannot read " + path + " (did it change?)";
   return false;
 }
@@ -501,7 +513,7 @@ bool PackageWriter::AddFileFrom(std::string_view name, uint32_t dosTime, ByteSou
     return Fail("the name " + std::string(name) + " does not fit an entry header (it holds \"|\" or is longer than " +
                 std::to_string(kMaxEntryHeaderSize / 1024) + " KiB)");
   const int64_t headerSize = static_cast<int64_t>(header.size());
-  const std::string readError = "cannot read the data of " + std::string(name);
+  const std::string readError = ReadErrorFor(header);
   Feed feed(source);
   uint64_t left = size;
   bool anyCompressed = false;
@@ -556,13 +568,14 @@ bool PackageWriter::AddFileFrom(std::string_view name, uint32_t dosTime, ByteSou
   }
 
   if (compressed) *compressed = anyCompressed;
+  bytesOfLastFile_ = size;
   extractedSizes_[std::string(name.substr(0, name.find('*')))] += size;
   return true;
 }
 
 bool PackageWriter::WriteStoredEntry(const std::string& header, Feed& feed, int64_t want, int64_t room,
                                      int64_t& used) {
-  const std::string readError = "cannot read the data of " + header.substr(1, header.find('|', 1) - 1);
+  const std::string readError = ReadErrorFor(header);
   PackDiskWriter& disk = Current();
   int64_t headerSize = static_cast<int64_t>(header.size());
   used = std::min(want, room - 4 - headerSize);
@@ -583,7 +596,7 @@ bool PackageWriter::WriteStoredEntry(const std::string& header, Feed& feed, int6
 // near the limit, and the entry ends when no useful piece fits any more.
 bool PackageWriter::WriteZlibEntry(const std::string& header, Feed& feed, int64_t want, int64_t room, int level,
                                    int64_t& used) {
-  const std::string readError = "cannot read the data of " + header.substr(1, header.find('|', 1) - 1);
+  const std::string readError = ReadErrorFor(header);
   PackDiskWriter& disk = Current();
   const int64_t start = disk.Position();
   const int64_t budget = room - 4;

@@ -170,7 +170,8 @@ public:
   // any entry of the file is a zlib stream.
   bool AddFile(std::string_view name, uint32_t dosTime, std::string_view data, Compression compression,
                int level, bool* compressed = nullptr);
-  // The same from a file on this machine, read in pieces.
+  // The same from a file on this machine, read in pieces; a file that
+  // shrinks or grows meanwhile is an error.
   bool AddFileFromPath(std::string_view name, uint32_t dosTime, const std::string& path, Compression compression,
                        int level, bool* compressed = nullptr);
   // The same from any source of size bytes.
@@ -184,8 +185,9 @@ public:
   const TPackTrailer& Trailer() const { return trailer_; }
   // Every file of the set: outPath first, then the disks in order.
   const std::vector<std::string>& Files() const { return files_; }
-  // Entries written for the last file added.
+  // Entries written for the last file added, and its bytes.
   int EntriesOfLastFile() const { return entriesOfLastFile_; }
+  uint64_t BytesOfLastFile() const { return bytesOfLastFile_; }
 
 private:
   class Feed;
@@ -215,6 +217,7 @@ private:
   int64_t agentCopySize_ = 0;
   uint32_t fileCount_ = 0;
   int entriesOfLastFile_ = 0;
+  uint64_t bytesOfLastFile_ = 0;
   TPackTrailer trailer_{};
   std::string error_;
 };

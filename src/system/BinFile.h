@@ -61,6 +61,11 @@ private:
   intptr_t handle_ = kNoHandle;
 };
 
+// From now on the paths this process gives the seam are UTF-8 (a tool that
+// takes any name); otherwise they are in the ANSI code page, as the
+// launcher's are. POSIX paths are bytes: nothing changes there.
+void UseUtf8Paths();
+
 bool FileExists(const std::string& path);        // a file, not a folder
 bool FolderExists(const std::string& path);
 // Makes the folder and every missing parent; true when it exists afterwards.

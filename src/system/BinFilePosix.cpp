@@ -124,6 +124,8 @@ bool BinFile::ReadAt(int64_t position, void* buffer, int64_t count, int64_t& got
   return true;
 }
 
+void UseUtf8Paths() {}  // paths are bytes here
+
 bool FileExists(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);

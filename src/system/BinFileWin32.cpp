@@ -1,5 +1,6 @@
 // Win32 side of the file seam. Paths are ANSI byte strings, as everywhere in
-// the launcher.
+// the launcher, or UTF-8 in a tool that chose so; either way they reach the
+// system through the wide API.
 #include "system/BinFile.h"
 
 #include <windows.h>
@@ -7,8 +8,26 @@
 namespace vk {
 
 namespace {
+
 HANDLE H(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+
+// The code page of the paths this process hands the seam.
+UINT& PathCodePage() {
+  static UINT codePage = CP_ACP;
+  return codePage;
 }
+
+std::wstring Wide(const std::string& path) {
+  if (path.empty()) return std::wstring();
+  int size = MultiByteToWideChar(PathCodePage(), 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(size > 0 ? size : 0), L'\0');
+  if (size > 0) MultiByteToWideChar(PathCodePage(), 0, path.data(), static_cast<int>(path.size()), wide.data(), size);
+  return wide;
+}
+
+}  // namespace
+
+void UseUtf8Paths() { PathCodePage() = CP_UTF8; }
 
 BinFile& BinFile::operator=(BinFile&& other) noexcept {
   if (this != &other) {
@@ -36,7 +55,7 @@ bool BinFile::Open(const std::string& path, Mode mode) {
     case Mode::AppendExisting: access = appendAccess; share = FILE_SHARE_READ; flags |= FILE_FLAG_OPEN_REPARSE_POINT;
                                break;
   }
-  HANDLE h = CreateFileA(path.c_str(), access, share, nullptr, disposition, flags, nullptr);
+  HANDLE h = CreateFileW(Wide(path).c_str(), access, share, nullptr, disposition, flags, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   if (mode == Mode::AppendExisting) {
     BY_HANDLE_FILE_INFORMATION info{};
@@ -154,12 +173,12 @@ bool BinFile::ReadAt(int64_t position, void* buffer, int64_t count, int64_t& got
 }
 
 bool FileExists(const std::string& path) {
-  DWORD attributes = GetFileAttributesA(path.c_str());
+  DWORD attributes = GetFileAttributesW(Wide(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 bool FolderExists(const std::string& path) {
-  DWORD attributes = GetFileAttributesA(path.c_str());
+  DWORD attributes = GetFileAttributesW(Wide(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -169,22 +188,22 @@ bool CreateFolderTree(const std::string& path) {
   size_t from = path.size() > 2 && path[1] == ':' ? 3 : 1;
   for (size_t slash = path.find_first_of("\\/", from); slash != std::string::npos;
        slash = path.find_first_of("\\/", slash + 1))
-    CreateDirectoryA(path.substr(0, slash).c_str(), nullptr);
-  CreateDirectoryA(path.c_str(), nullptr);
+    CreateDirectoryW(Wide(path.substr(0, slash)).c_str(), nullptr);
+  CreateDirectoryW(Wide(path).c_str(), nullptr);
   return FolderExists(path);
 }
 
 bool IsRealFolder(const std::string& path) {
-  DWORD attributes = GetFileAttributesA(path.c_str());
+  DWORD attributes = GetFileAttributesW(Wide(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
          !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
-bool MakeFolder(const std::string& path) { return CreateDirectoryA(path.c_str(), nullptr) != FALSE; }
+bool MakeFolder(const std::string& path) { return CreateDirectoryW(Wide(path).c_str(), nullptr) != FALSE; }
 
 std::string FinalPathOf(const std::string& path) {
   // Folders open only with backup semantics; no access right is needed.
-  HANDLE h = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+  HANDLE h = CreateFileW(Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return {};
   std::string final = FinalPathOfHandle(h);
@@ -194,7 +213,7 @@ std::string FinalPathOf(const std::string& path) {
 
 int64_t FileSizeOf(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) ||
+  if (!GetFileAttributesExW(Wide(path).c_str(), GetFileExInfoStandard, &data) ||
       (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
     return -1;
   return (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
@@ -204,7 +223,7 @@ int64_t ClusterSize(const std::string& path) {
   if (path.size() < 3) return 0;
   DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, totalClusters = 0;
   std::string root = path.substr(0, 3);
-  if (!GetDiskFreeSpaceA(root.c_str(), &sectorsPerCluster, &bytesPerSector, &freeClusters, &totalClusters))
+  if (!GetDiskFreeSpaceW(Wide(root).c_str(), &sectorsPerCluster, &bytesPerSector, &freeClusters, &totalClusters))
     return 0;
   return static_cast<int64_t>(sectorsPerCluster) * bytesPerSector;
 }
@@ -213,7 +232,7 @@ uint32_t FileDosTime(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
   FILETIME local{};
   WORD date = 0, time = 0;
-  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) ||
+  if (!GetFileAttributesExW(Wide(path).c_str(), GetFileExInfoStandard, &data) ||
       !FileTimeToLocalFileTime(&data.ftLastWriteTime, &local) || !FileTimeToDosDateTime(&local, &date, &time))
     return 0;
   return (static_cast<uint32_t>(date) << 16) | time;

@@ -112,7 +112,7 @@ TEST(PackExtract, EveryLayoutComesBack) {
     SCOPED_TRACE(c.what);
     Source src;
     std::vector<BuiltEntry> built;
-    std::vector<std::string> files;
+    BuildReport report;
     std::string error;
     BuildRequest request{src.dir.Path("stub.exe"), src.dir.Path("files"), src.dir.Path("setup.exe")};
     request.diskSize = c.diskSize;
@@ -120,8 +120,8 @@ TEST(PackExtract, EveryLayoutComesBack) {
     request.entrySize = c.entrySize;
     PackSettings settings;
     settings.level = 6;
-    ASSERT_TRUE(BuildSetup(request, settings, built, files, error)) << error;
-    EXPECT_EQ(files.size() > 1, c.diskSize > 0);
+    ASSERT_TRUE(BuildSetup(request, settings, built, report, error)) << error;
+    EXPECT_EQ(report.files.size() > 1, c.diskSize > 0);
 
     Source::Result run = src.Extract(src.dir.Path(c.start), src.dir.Path("out"));
     EXPECT_EQ(run.code, 0) << run.err;
@@ -139,6 +139,12 @@ TEST(PackExtract, FailuresAreNamedAndExitOne) {
   BuildRequest request{src.dir.Path("stub.exe"), src.dir.Path("files"), src.dir.Path("set.exe")};
   request.diskSize = 96 * 1024;
   ASSERT_TRUE(BuildSetup(request, fast, built, error)) << error;
+  BuildReport copied;
+  request.outPath = src.dir.Path("copied.exe");
+  ASSERT_TRUE(BuildSetup(request, fast, built, copied, error)) << error;
+  ASSERT_GE(copied.files.size(), 3u);
+  // The last disk copied over the one before it: a set that reads to its end.
+  test::WriteBytes(copied.files[copied.files.size() - 2], test::ReadBytes(copied.files.back()));
   fs::rename(src.dir.Path("set.exe.003"), src.dir.Path("kept.003"));
   request.outPath = src.dir.Path("cd.exe");
   request.cdSet = true;
@@ -179,6 +185,7 @@ TEST(PackExtract, FailuresAreNamedAndExitOne) {
     std::vector<std::string> messages;
   } cases[] = {
       {"missing disk", "set.exe", "o1", {"disk 3 of the set is missing: " + src.dir.Path("set.exe.003"), "incomplete"}},
+      {"a disk copied over another", "copied.exe", "o9", {"a disk of another set, or one left from an earlier build?"}},
       {"corrupt data", "corrupt.exe", "o2", {"corrupt compressed data (zlib: "}},
       {"length past the end", "pastend.exe", "o3", {"extraction stopped: damaged package"}},
       {"unsafe names", "unsafe.exe", "o4",

@@ -104,6 +104,11 @@ TEST(PackSettings, RefusesWithTheLine) {
       {"[Package]\nLevel\n", "line 2: expected key=value"},
       {"[Package\n", "line 1: a section line must read [Name]"},
       {"[Package]\nCompression=lzma\n", "line 2: bad value for Compression: lzma"},
+      {"[Package]\nLevel=1\n; x\nlevel=2\n", "line 4: level in [Package] again (first on line 2)"},
+      {"[Flags]\n[Update]\n[flags]\n", "line 3: [flags] again (first on line 1)"},
+      {"[Package]\nEngineArgs=/a|b\n", "line 2: bad value for EngineArgs: /a|b"},
+      {"[Package]\nCodePage=932\n", "line 2: bad value for CodePage: 932"},
+      {"[Package] x\n", "line 1: a section line must read [Name]"},
   };
   for (const Case& c : cases) {
     PackSettings s;
@@ -113,11 +118,57 @@ TEST(PackSettings, RefusesWithTheLine) {
   }
 }
 
+// A ";" or "#" after a blank starts a comment; quotes keep one in a value.
+TEST(PackSettings, CommentsAfterValues) {
+  PackSettings s;
+  std::string error;
+  ASSERT_TRUE(ParsePackSettings("\xEF\xBB\xBF[Package] ; the package\n"
+                                "Store=*.zip;*.cab # both\n"
+                                "EngineArgs=\"/a ;b #c\"   ; quoted\n"
+                                "Engine=Setup#1.exe\n"
+                                "[Update]\nLocation=http://host/#top\t# a fragment stays\n",
+                                s, error))
+      << error;
+  EXPECT_EQ(s.storePatterns, (std::vector<std::string>{"*.zip", "*.cab"}));
+  EXPECT_EQ(s.engineArgs, "/a ;b #c");
+  EXPECT_EQ(s.engine, "Setup#1.exe");
+  EXPECT_EQ(s.update.location, "http://host/#top");
+}
+
+#ifdef VK_SOURCE_DIR
+// The example the README shows works as it stands.
+TEST(PackSettings, TheReadmeExampleWorks) {
+  std::string readme = test::ReadBytes(VK_SOURCE_DIR "/README.md");
+  size_t intro = readme.find("The settings file is UTF-8 INI text");
+  ASSERT_NE(intro, std::string::npos);
+  size_t start = readme.find("```ini\n", intro);
+  ASSERT_NE(start, std::string::npos);
+  start += 7;
+  std::string example = readme.substr(start, readme.find("```", start) - start);
+  PackSettings s;
+  std::string error;
+  ASSERT_TRUE(ParsePackSettings(example, s, error)) << error;
+  EXPECT_EQ(s.languagesFile, "lang.txt");
+  EXPECT_EQ(s.engine, "Engine.exe");
+  EXPECT_EQ(s.engineArgs, "/X=1");
+  EXPECT_EQ(s.compression, Compression::Auto);
+  EXPECT_EQ(s.storePatterns, (std::vector<std::string>{"*.zip", "*.cab"}));
+  EXPECT_EQ(s.level, 9);
+  EXPECT_TRUE(s.checksum);
+  EXPECT_FALSE(s.signedLayout);
+  EXPECT_EQ(s.codePage, 1252);
+  EXPECT_EQ(s.options, 0);
+  EXPECT_EQ(s.update.location, "http://");
+  EXPECT_TRUE(s.hasDownloadList);
+  EXPECT_EQ(s.download.location, "");
+}
+#endif
+
 TEST(PackSettings, LanguageFile) {
   std::vector<LanguageSection> sections;
   std::string error;
   ASSERT_TRUE(ParseLanguageText("[English]\r\ns0 = My Setup\r\nAttention=\"  spaced  \"\r\n\r\n[ German ]\r\ns0=Setup\r\n",
-                                sections, error))
+                                kDefaultCodePage, sections, error))
       << error;
   ASSERT_EQ(sections.size(), 2u);
   EXPECT_EQ(sections[0].name, "English");
@@ -128,7 +179,41 @@ TEST(PackSettings, LanguageFile) {
   const char* refused[] = {"s0=x\n", "[English]\ns0=a\x01" "b\n", "[English]\nnovalue\n"};
   for (const char* text : refused) {
     sections.clear();
-    EXPECT_FALSE(ParseLanguageText(text, sections, error)) << text;
+    EXPECT_FALSE(ParseLanguageText(text, kDefaultCodePage, sections, error)) << text;
+  }
+}
+
+// Language files are UTF-8; each section is stored in its charset's code page.
+TEST(PackSettings, LanguageTextsInTheirCodePages) {
+  std::vector<LanguageSection> sections;
+  std::string error;
+  ASSERT_TRUE(ParseLanguageText("\xEF\xBB\xBF[German]\ns0=Schlie\u00DFen\n"
+                                "[Russian]\nCharset=204\ns0=\u041F\u0440\u0438\u0432\u0435\u0442\n"
+                                "[Polish]\nCharset=238\ns0=\u0141\u00F3d\u017A\n",
+                                1252, sections, error))
+      << error;
+  ASSERT_EQ(sections.size(), 3u);
+  EXPECT_EQ(sections[0].values[0].second, "Schlie\xDF" "en");
+  EXPECT_EQ(sections[1].values[1].second, "\xCF\xF0\xE8\xE2\xE5\xF2");
+  EXPECT_EQ(sections[2].values[1].second, "\xA3\xF3" "d\x9F");
+
+  struct Case {
+    const char* text;
+    int codePage;
+    const char* error;
+  } cases[] = {
+      {"[English]\n\ns0=\u0141\u00F3d\u017A\n", 1252, "line 3: code page 1252 of [English] cannot hold \"\u0141\""},
+      {"[English]\ns0=ok\n[Polish]\ns0=\u0141\n", 1250, ""},
+      {"[Japanese]\nCharset=128\ns0=\u00E9\n", 1252, "line 3: [Japanese] has Charset=128, a code page the packer"},
+      {"[English]\ns0=caf\xE9\n", 1252, "line 2: the text is not UTF-8"},
+      {"[English]\ns0=a\nS0=b\n", 1252, "line 3: S0 in [English] again (first on line 2)"},
+      {"[English]\n[german]\n[ENGLISH]\n", 1252, "line 3: [ENGLISH] again (first on line 1)"},
+  };
+  for (const Case& c : cases) {
+    sections.clear();
+    error.clear();
+    EXPECT_EQ(ParseLanguageText(c.text, c.codePage, sections, error), !*c.error) << c.text;
+    EXPECT_EQ(error.substr(0, std::string(c.error).size()), c.error) << c.text;
   }
 }
 
@@ -340,6 +425,12 @@ TEST(PackTool, BadInputGivesOneLineAndAnExitCode) {
       {"build --out " + q("o.exe"), 2, "needs --stub and --out"},
       {"frobnicate", 2, "unknown command"},
       {"list --bogus x", 2, "unknown option --bogus"},
+      {"list --code-page 65001 " + q("stub.exe"), 2, "--code-page takes 874 or 1250..1258"},
+      {"build --stub " + q("stub.exe") + " --out " + q("stub.exe"), 1, "is the launcher given as --stub"},
+      {"build --stub " + q("lang.txt") + " --out " + q("o.exe"), 1, "is not a launcher"},
+      {"extract " + q("stub.exe") + " --to " + q("x") + " --agent con.exe", 2, "not con.exe: a part of it is a device name"},
+      {"extract " + q("stub.exe") + " --to " + q("x") + " --agent ..", 2, "not ..: "},
+      {"extract " + q("stub.exe") + " --to " + q("x") + " --agent sub/a.exe", 2, "it names a folder"},
   };
   for (const Case& c : cases) {
     PackerRun run = RunPacker(src.dir, c.args);
@@ -348,6 +439,49 @@ TEST(PackTool, BadInputGivesOneLineAndAnExitCode) {
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
   }
   EXPECT_FALSE(FileExists(src.dir.Path("o.exe")));
+  EXPECT_EQ(test::ReadBytes(src.dir.Path("stub.exe")), test::StubImage());
+}
+
+// Accented names and texts go in as the target's code page and come out of
+// list decoded; what the walk leaves out is named.
+TEST(PackTool, AccentedNamesAndTextsRoundTrip) {
+  SetupSource src;
+  test::WriteBytes(src.dir.Path("files/caf\u00E9.txt"), "coffee");
+  std::filesystem::create_symlink(src.dir.Path("files/data"), src.dir.Path("files/data-link"));
+  test::WriteBytes(src.dir.Path("lang.txt"), "\xEF\xBB\xBF[English]\ns0=Caf\u00E9 Setup\n"
+                                             "[Russian]\nCharset=204\ns0=\u0423\u0441\u0442\u0430\u043D\u043E\u0432\u043A\u0430\n");
+  test::WriteBytes(src.dir.Path("settings.ini"), "[Package]\nLanguages=lang.txt   ; UTF-8\n");
+  auto q = [&](const char* name) { return "\"" + src.dir.Path(name) + "\""; };
+  PackerRun build = RunPacker(src.dir, "build --stub " + q("stub.exe") + " --files " + q("files") + " --settings " +
+                                     q("settings.ini") + " --out " + q("setup.exe"));
+  ASSERT_EQ(build.code, 0) << build.err;
+  EXPECT_EQ(build.err, "vorkit-pack: left out data-link: a link to a folder (--follow-links packs what it holds)\n");
+
+  PackerRun json = RunPacker(src.dir, "list --json " + q("setup.exe"));
+  ASSERT_EQ(json.code, 0) << json.err;
+  const char* fields[] = {
+      R"({"name": "caf\u00E9.txt", )",
+      R"({"name": "English", "items": ["s0=Caf\u00E9 Setup"]})",
+      R"({"name": "Russian", "items": ["Charset=204", "s0=\u0423\u0441\u0442\u0430\u043D\u043E\u0432\u043A\u0430"]})",
+  };
+  for (const char* field : fields) EXPECT_NE(json.out.find(field), std::string::npos) << field << "\n" << json.out;
+  PackerRun text = RunPacker(src.dir, "list " + q("setup.exe"));
+  EXPECT_NE(text.out.find("  caf\u00E9.txt\n"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("Caf\u00E9 Setup"), std::string::npos) << text.out;
+}
+
+// Names and texts from a package reach the terminal escaped.
+TEST(PackTool, ExtractEscapesWhatItPrints) {
+  TempDir dir;
+  PackageLayout layout;
+  layout.updateList = "|http://|.info|.exe||0|";
+  ASSERT_EQ(test::WritePackage(dir.Path("p.exe"), test::StubImage(), layout,
+                               {{"Engine.exe*\x1B]0;title\x07\x1B[31m", "MZ"}}),
+            "");
+  PackerRun run = RunPacker(dir, "extract \"" + dir.Path("p.exe") + "\" --to \"" + dir.Path("out") + "\"");
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_NE(run.out.find("run entry: Engine.exe*\\x1B]0;title\\x07\\x1B[31m\n"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find('\x1B'), std::string::npos);
 }
 #endif
 

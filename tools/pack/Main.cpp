@@ -12,6 +12,12 @@
 #include "PackExtract.h"
 #include "PackList.h"
 #include "PackSettings.h"
+#include "package/PackFormatEntry.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#include <shellapi.h>
+#endif
 
 namespace {
 
@@ -25,15 +31,24 @@ const char* const kUsage = R"(vorkit-pack: builds and reads Vorkit setup package
 
 Usage:
   vorkit-pack build --stub LAUNCHER.exe --out SETUP.exe [--files DIR] [--settings FILE]
-                    [--disk-size SIZE | --cd-size SIZE] [--entry-size SIZE]
+                    [--disk-size SIZE | --cd-size SIZE] [--entry-size SIZE] [--follow-links]
       Copies the launcher to SETUP.exe and appends a package: the language
       block, the update list, the download list (when the settings have a
       [Download] section), every file of DIR and its subfolders (the engine
       with the run marker), and the trailer. Files are read in pieces, so
-      files of any size pack in little memory. A file name the launcher
-      would refuse to extract (control bytes, < > " | ? *, a part ending in
-      a dot or a blank, a device name such as CON, COM0 or CONIN$, a colon)
-      is refused with the reason.
+      files of any size pack in little memory. The set is written beside
+      SETUP.exe and moved into place when complete: a failed build changes
+      no file. Later disks that an earlier build of the set left are
+      removed. SETUP.exe must not be the launcher, a folder or a device.
+      A link to a file is packed as a file of the link's name holding what
+      it leads to. Links to folders are left out (--follow-links: packed as
+      folders, loops left out), as are broken links, what is not a regular
+      file, and SETUP.exe and its disks when they lie in DIR; each is named.
+      A file name the launcher would refuse to extract (control bytes,
+      < > " | ? *, a part ending in a dot or a blank, a device name such as
+      CON, COM0 or CONIN$, a colon), one the code page cannot hold, or two
+      names that are one file on Windows (a.txt and A.txt) are refused with
+      the reason.
       --disk-size SIZE   a disk set: SETUP.exe (the launcher, its strings and
                          the first files), then SETUP.exe.002, .003, ... each
                          at most SIZE bytes; a file that does not fit the rest
@@ -55,20 +70,23 @@ Usage:
       also writes the launcher's agent copy as NAME. A missing disk is named
       and ends the extraction; a damaged package, corrupt data and files that
       cannot be written are reported; all of these give exit code 1.
-  vorkit-pack list [--json] PACKAGE
+  vorkit-pack list [--json] [--code-page N] PACKAGE
       Prints the trailer, the language block section by section, the list
       items, the plain tokens and the file entries (name, DOS time, payload
-      size, compression). --json prints the same as one JSON object. The
-      entries are read as extract reads them: damage, a checksum that
-      DIFFERS or a name the extractor refuses give exit code 1.
+      size, compression). --json prints the same as one JSON object. Names
+      and texts are shown decoded from code page N (default 1252; language
+      sections from the code page of their Charset). The entries are read as
+      extract reads them: damage, a checksum that DIFFERS or a name the
+      extractor refuses give exit code 1.
   vorkit-pack --help
 
 Exit code 0 on success, 1 on a failure (a message on stderr), 2 on bad usage.
 
 )";
 
+// Messages may quote names and texts of a package or a folder: escaped.
 int Fail(const std::string& message, int code = kExitFailed) {
-  std::fprintf(stderr, "vorkit-pack: %s\n", message.c_str());
+  std::fprintf(stderr, "vorkit-pack: %s\n", Printable(message).c_str());
   return code;
 }
 
@@ -119,8 +137,12 @@ bool TakeSize(const std::string& option, const std::string& text, int64_t& bytes
 int Build(const std::vector<std::string>& args) {
   BuildRequest request;
   std::string settingsPath, diskSize, cdSize, entrySize, error;
-  std::vector<std::string> positional;
-  if (!TakeOptions(args, {{"--stub", &request.stubPath}, {"--files", &request.filesDir}, {"--settings", &settingsPath},
+  std::vector<std::string> positional, rest;
+  for (const std::string& arg : args) {
+    if (arg == "--follow-links") request.followLinks = true;
+    else rest.push_back(arg);
+  }
+  if (!TakeOptions(rest, {{"--stub", &request.stubPath}, {"--files", &request.filesDir}, {"--settings", &settingsPath},
                           {"--out", &request.outPath}, {"--disk-size", &diskSize}, {"--cd-size", &cdSize},
                           {"--entry-size", &entrySize}},
                    positional, error))
@@ -138,11 +160,11 @@ int Build(const std::vector<std::string>& args) {
   PackSettings settings;
   if (!settingsPath.empty() && !LoadPackSettings(settingsPath, settings, error)) return Fail(error);
   std::vector<BuiltEntry> built;
-  std::vector<std::string> files;
-  if (!BuildSetup(request, settings, built, files, error)) {
-    std::remove(request.outPath.c_str());
-    return Fail(error);
-  }
+  BuildReport report;
+  bool ok = BuildSetup(request, settings, built, report, error);
+  for (const LeftOut& left : report.leftOut)
+    std::fprintf(stderr, "vorkit-pack: left out %s: %s\n", Printable(left.shown).c_str(), left.reason.c_str());
+  if (!ok) return Fail(error);
   for (const BuiltEntry& entry : built) {
     std::printf("  %-6s %12llu  %s", entry.compressed ? "zlib" : "stored",
                 static_cast<unsigned long long>(entry.size), entry.name.c_str());
@@ -150,10 +172,11 @@ int Build(const std::vector<std::string>& args) {
     std::printf("\n");
   }
   std::printf("%s: %zu files\n", request.outPath.c_str(), built.size());
-  if (files.size() > 1) {
-    for (const std::string& file : files)
+  if (report.files.size() > 1) {
+    for (const std::string& file : report.files)
       std::printf("  %12llu  %s\n", static_cast<unsigned long long>(FileSizeOf(file)), file.c_str());
   }
+  for (const std::string& file : report.removed) std::printf("removed %s (a disk of an earlier build)\n", file.c_str());
   return kExitOk;
 }
 
@@ -171,17 +194,33 @@ int ExtractCommand(const std::vector<std::string>& args) {
   if (positional.size() != 1 || request.targetDir.empty())
     return Fail("extract needs one PACKAGE and --to DIR (see --help)", kExitUsage);
   request.package = positional.front();
+  // The agent copy is a file in the target folder, named as an entry would be.
+  const std::string& agent = request.agentName;
+  if (!agent.empty()) {
+    EntryNameFault fault = CheckEntryName(agent);
+    std::string why = fault != EntryNameFault::None ? EntryNameFaultText(fault)
+                      : agent.find_first_of("\\/") != std::string::npos ? "it names a folder"
+                                                                          : "";
+    if (!why.empty())
+      return Fail("--agent takes a file name for the target folder, not " + Printable(agent) + ": " + why, kExitUsage);
+  }
   return RunExtract(request, stdout, stderr);
 }
 
 int List(const std::vector<std::string>& args) {
   bool json = false;
-  std::string error;
+  std::string error, codePage;
   std::vector<std::string> positional;
-  if (!TakeOptions(args, {}, positional, error, &json)) return Fail(error, kExitUsage);
+  if (!TakeOptions(args, {{"--code-page", &codePage}}, positional, error, &json)) return Fail(error, kExitUsage);
   if (positional.size() != 1) return Fail("list needs one PACKAGE (see --help)", kExitUsage);
 
   PackageListing listing(positional.front());
+  if (!codePage.empty()) {
+    bool digits = codePage.size() < 6 && codePage.find_first_not_of("0123456789") == std::string::npos;
+    listing.codePage = digits ? std::stoi(codePage) : 0;
+    if (!IsKnownCodePage(listing.codePage))
+      return Fail("--code-page takes 874 or 1250..1258, not " + codePage, kExitUsage);
+  }
   if (!ReadListing(listing, error)) return Fail(error);
   std::string text = json ? ListingJson(listing) : ListingText(listing);
   std::fwrite(text.data(), 1, text.size(), stdout);
@@ -190,12 +229,38 @@ int List(const std::vector<std::string>& args) {
   return problem.empty() ? kExitOk : Fail(problem);
 }
 
+#ifdef _WIN32
+// The arguments as UTF-8, from the wide command line, so that any path can be
+// named; the ANSI argv holds only what the ANSI code page can.
+std::vector<std::string> Utf8Arguments() {
+  int count = 0;
+  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::string> args;
+  for (int i = 1; wide && i < count; ++i) {
+    int size = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+    std::string arg(static_cast<size_t>(size > 0 ? size - 1 : 0), '\0');
+    if (size > 1) WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, arg.data(), size, nullptr, nullptr);
+    args.push_back(arg);
+  }
+  LocalFree(wide);
+  return args;
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // The packer reports on its own streams; the debug viewer follows launchers.
   vk::Log().SetDelivery(nullptr);
   std::vector<std::string> args(argv + 1, argv + argc);
+#ifdef _WIN32
+  // build and list take any path; extract names its files as the launcher
+  // does, in the ANSI code page of the package's names.
+  if (!args.empty() && (args.front() == "build" || args.front() == "list")) {
+    args = Utf8Arguments();
+    vk::UseUtf8Paths();
+  }
+#endif
   if (args.empty()) {
     std::fputs(kUsage, stderr);
     return kExitUsage;

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "PackList.h"
+#include "package/PackFormatEntry.h"
 #include "package/PackX.h"
 #include "package/UnPack.h"
 #include "package/ZLibOpen.h"
@@ -59,6 +61,22 @@ int64_t PackageBytes(const std::string& path) {
   return end > static_cast<int64_t>(trailer.DataOffset) ? end - static_cast<int64_t>(trailer.DataOffset) : 0;
 }
 
+// The entries of a disk file from its first one to its trailer, counted by
+// their length words; -1 when one runs past the package end.
+int64_t CountEntries(const std::string& path, int64_t first) {
+  BinFile file(path, BinFile::Mode::Read);
+  int64_t end = file.IsOpen() ? PackageEnd(file) - kTrailerSize : -1;
+  int64_t count = 0;
+  for (int64_t pos = first; pos < end; ++count) {
+    unsigned char word[4];
+    int64_t got = 0;
+    if (!file.ReadAt(pos, word, 4, got) || got != 4) return -1;
+    pos += 4 + DecodeEntryLength(word).size;
+    if (pos > end) return -1;
+  }
+  return end < 0 ? -1 : count;
+}
+
 // The surroundings of the extractor on a console.
 class ConsoleHost : public ExtractHost {
 public:
@@ -82,7 +100,7 @@ public:
       if (end == std::string::npos) end = plain.size();
       line = plain.substr(start, end - start);
       if (line.find_first_not_of(" \t") != std::string::npos) {
-        std::fprintf(err_, "%s%s\n", indent, line.c_str());
+        std::fprintf(err_, "%s%s\n", indent, Printable(line).c_str());
         indent = "    ";
       }
       start = end + 1;
@@ -93,7 +111,7 @@ public:
     // The first failure is shown in full by ShowError.
     if (writeFailures_++ > 0) {
       EndBar();
-      std::fprintf(err_, "vorkit-pack: cannot write %s\n", target.c_str());
+      std::fprintf(err_, "vorkit-pack: cannot write %s\n", Printable(target).c_str());
     }
     failed_ = true;
   }
@@ -224,14 +242,33 @@ int RunExtract(const ExtractRequest& request, std::FILE* out, std::FILE* err) {
   if (fs::exists(target, ec) && !(fs::is_directory(target, ec) && fs::is_empty(target, ec)))
     return Fail(err, target + " is not an empty folder (extracted files are created new and would clash with what is there)");
 
-  // The disks at hand: their sizes for the bar, and no foreign file among
-  // them (the extractor would skip it and follow whatever its last bytes say).
+  // The disks of the set, as each says another follows: their sizes for the
+  // bar, and no foreign file among them (the extractor would skip it and
+  // follow whatever its last bytes say). Disk 1 of a set counts the entries
+  // of the whole set; a disk of another set, or one copied over the next,
+  // makes the count differ.
   int64_t total = PackageBytes(source);
-  for (int disk = 2; disk <= kMaxDisks && FileExists(DiskFileName(source, disk)); ++disk) {
-    int64_t bytes = PackageBytes(DiskFileName(source, disk));
-    if (bytes <= 0) return Fail(err, DiskFileName(source, disk) + " is not a disk of a package");
+  const int64_t firstEntries = CountEntries(source, TGFileInfo(source).Trailer.DataOffset);
+  int64_t entries = firstEntries;
+  TPackTrailer trailer{};
+  LocateTrailer(source, trailer);
+  const uint32_t setEntries = trailer.FileCount;
+  const bool diskSet = trailer.Options & kOptMoreDisks;
+  bool complete = true;
+  for (int disk = 2; trailer.Options & kOptMoreDisks; ++disk) {
+    std::string path = DiskFileName(source, disk);
+    complete = FileExists(path);
+    if (!complete || disk > kMaxDisks) break;  // the extractor names the missing disk
+    trailer = TPackTrailer{};
+    int64_t bytes = PackageBytes(path);
+    if (bytes <= 0 || IsPeImage(path) || !LocateTrailer(path, trailer) || trailer.DataOffset != 0)
+      return Fail(err, path + " is not a disk of a package");
     total += bytes;
+    entries += trailer.FileCount;
   }
+  if (diskSet && complete && firstEntries >= 0 && entries != static_cast<int64_t>(setEntries))
+    return Fail(err, "the disks of " + source + " hold " + std::to_string(entries) + " entries where the set counts " +
+                         std::to_string(setEntries) + ": a disk of another set, or one left from an earlier build?");
   bool bar = request.progress == ExtractRequest::ProgressBar::Always ||
              (request.progress == ExtractRequest::ProgressBar::Auto && IsTerminal(err));
   ConsoleHost host(err, bar, total);
@@ -263,7 +300,7 @@ int RunExtract(const ExtractRequest& request, std::FILE* out, std::FILE* err) {
   }
   std::fprintf(out, "%s: %lld files, %lld bytes\n", target.c_str(), static_cast<long long>(files),
                static_cast<long long>(bytes));
-  if (!result.RunEntry.empty()) std::fprintf(out, "run entry: %s\n", result.RunEntry.c_str());
+  if (!result.RunEntry.empty()) std::fprintf(out, "run entry: %s\n", Printable(result.RunEntry).c_str());
   return kExitOk;
 }
 

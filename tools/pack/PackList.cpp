@@ -1,6 +1,7 @@
 // vorkit-pack list.
 #include "PackList.h"
 
+#include <cctype>
 #include <cstdio>
 #include <memory>
 
@@ -28,20 +29,12 @@ std::string DosTimeText(uint32_t value) {
   return text;
 }
 
-// Bytes for a terminal: control bytes as \xNN.
-std::string Printable(std::string_view bytes) {
-  std::string out;
-  for (char c : bytes) {
-    auto b = static_cast<unsigned char>(c);
-    if (b < 0x20 || b == 0x7F) {
-      char esc[8];
-      std::snprintf(esc, sizeof esc, "\\x%02X", b);
-      out += esc;
-    } else {
-      out += c;
-    }
-  }
-  return out;
+// The code page of a language section: that of its Charset key.
+int SectionCodePage(std::string_view section, int codePage) {
+  std::string charset = SUB::Value(section, "Charset", true, true, "0", "0");
+  int value = 0;
+  for (char c : charset) value = std::isdigit(static_cast<unsigned char>(c)) && value < 1000 ? value * 10 + (c - '0') : -1;
+  return CharsetCodePage(value, codePage);
 }
 
 // Lists each entry the reader hands over; stored data is only counted.
@@ -111,6 +104,53 @@ std::string JsonString(std::string_view bytes) {
     }
   }
   return out + "\"";
+}
+
+std::string JsonText(std::string_view bytes, int codePage) {
+  std::u32string text;
+  DecodeUtf8(CodePageToUtf8(bytes, codePage), text);
+  std::string out = "\"";
+  for (char32_t c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20 || c >= 0x7F) {
+      char esc[8];
+      std::snprintf(esc, sizeof esc, "\\u%04X", static_cast<unsigned>(c));
+      out += esc;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+std::string PrintableText(std::string_view bytes, int codePage) { return Printable(CodePageToUtf8(bytes, codePage)); }
+
+std::string Printable(std::string_view bytes) {
+  std::u32string text, shown;
+  std::string out;
+  if (!DecodeUtf8(bytes, text)) {
+    for (char c : bytes) {
+      auto b = static_cast<unsigned char>(c);
+      char esc[8];
+      std::snprintf(esc, sizeof esc, "\\x%02X", b);
+      out += b < 0x20 || b >= 0x7F ? std::string(esc) : std::string(1, c);
+    }
+    return out;
+  }
+  for (char32_t c : text) {
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
+      out += EncodeUtf8(shown);
+      shown.clear();
+      char esc[8];
+      std::snprintf(esc, sizeof esc, c < 0x80 ? "\\x%02X" : "\\u%04X", static_cast<unsigned>(c));
+      out += esc;
+    } else {
+      shown += c;
+    }
+  }
+  return out + EncodeUtf8(shown);
 }
 
 bool ReadListing(PackageListing& listing, std::string& error) {
@@ -183,26 +223,28 @@ std::string ListingText(const PackageListing& listing) {
   out += "\nLanguage block (" + std::to_string(info.LanguageBlock.size()) + " bytes)\n";
   for (int i = 0; i < sections; ++i) {
     std::string section = SUB::Item(info.LanguageBlock, i, "");
-    out += "  [" + Printable(SUB::Item(section, 0, "")) + "]\n";
+    int cp = SectionCodePage(section, listing.codePage);
+    out += "  [" + PrintableText(SUB::Item(section, 0, ""), cp) + "]\n";
     int items = SUB::Count(section);
-    for (int k = 1; k < items; ++k) out += "    " + Printable(SUB::Item(section, k, "")) + "\n";
+    for (int k = 1; k < items; ++k) out += "    " + PrintableText(SUB::Item(section, k, ""), cp) + "\n";
   }
 
+  auto text = [&listing](std::string_view bytes) { return PrintableText(bytes, listing.codePage); };
   bool ok = false;
   out += "\nUpdate list " + Printable(info.UpdateList) + "\n";
-  line("UpdateLocation", Printable(info.UpdateLocation()));
-  line("InfoFile", Printable(info.Item(UpdateItem::InfoFile)));
-  line("InfoFileName", Printable(info.InfoFileName()));
-  line("InfoCopyName", Printable(info.InfoCopyName()));
-  line("AgentExeName", Printable(info.AgentExeName()));
+  line("UpdateLocation", text(info.UpdateLocation()));
+  line("InfoFile", text(info.Item(UpdateItem::InfoFile)));
+  line("InfoFileName", text(info.InfoFileName()));
+  line("InfoCopyName", text(info.InfoCopyName()));
+  line("AgentExeName", text(info.AgentExeName()));
   std::string plain = PlainToken(info.UpdateToken(false), ok);
   line("UpdateToken", ok ? "\"" + Printable(plain) + "\"" : "(malformed)");
   line("HideSetup", Printable(info.Item(UpdateItem::HideSetup)));
 
   if (t.Version >= kVersionWithDownloadList) {
     out += "\nDownload list " + Printable(info.DownloadList) + "\n";
-    line("DownloadLocation", Printable(info.DownloadLocation()));
-    line("DownloadFileName", Printable(info.DownloadFileName()));
+    line("DownloadLocation", text(info.DownloadLocation()));
+    line("DownloadFileName", text(info.DownloadFileName()));
     line("AlwaysDownload", Printable(info.Item(DownloadItem::AlwaysDownload)));
     plain = PlainToken(info.DownloadToken(false), ok);
     line("DownloadToken", ok ? "\"" + Printable(plain) + "\"" : "(malformed)");
@@ -215,7 +257,7 @@ std::string ListingText(const PackageListing& listing) {
     char sizes[96];
     std::snprintf(sizes, sizeof sizes, "%12lld bytes %s (%lld stored)", static_cast<long long>(listed.PayloadSize()),
                   e.compressed ? "zlib  " : "stored", static_cast<long long>(e.storedSize));
-    out += "  " + DosTimeText(e.header.dosTime) + "  " + sizes + "  " + Printable(e.header.NameItem());
+    out += "  " + DosTimeText(e.header.dosTime) + "  " + sizes + "  " + PrintableText(e.header.NameItem(), listing.codePage);
     if (!listed.refused.empty()) out += "  (refused: " + listed.refused + ")";
     out += "\n";
   }
@@ -257,29 +299,31 @@ std::string ListingJson(const PackageListing& listing) {
   int sections = SUB::Count(info.LanguageBlock);
   for (int i = 0; i < sections; ++i) {
     std::string section = SUB::Item(info.LanguageBlock, i, "");
-    out += std::string(i ? "," : "") + "\n    {\"name\": " + JsonString(SUB::Item(section, 0, "")) + ", \"items\": [";
+    int cp = SectionCodePage(section, listing.codePage);
+    out += std::string(i ? "," : "") + "\n    {\"name\": " + JsonText(SUB::Item(section, 0, ""), cp) + ", \"items\": [";
     int items = SUB::Count(section);
-    for (int k = 1; k < items; ++k) out += (k > 1 ? ", " : "") + JsonString(SUB::Item(section, k, ""));
+    for (int k = 1; k < items; ++k) out += (k > 1 ? ", " : "") + JsonText(SUB::Item(section, k, ""), cp);
     out += "]}";
   }
   out += sections ? "\n  ],\n" : "],\n";
 
+  auto text = [&listing](std::string_view bytes) { return JsonText(bytes, listing.codePage); };
   out += "  \"update\": {\n";
-  AppendJsonField(out, "UpdateLocation", JsonString(info.UpdateLocation()));
-  AppendJsonField(out, "InfoFile", JsonString(info.Item(UpdateItem::InfoFile)));
-  AppendJsonField(out, "InfoFileName", JsonString(info.InfoFileName()));
-  AppendJsonField(out, "InfoCopyName", JsonString(info.InfoCopyName()));
-  AppendJsonField(out, "AgentExeName", JsonString(info.AgentExeName()));
-  AppendJsonField(out, "UpdateToken", JsonString(info.UpdateToken(false)));
-  AppendJsonField(out, "HideSetup", JsonString(info.Item(UpdateItem::HideSetup)), true);
+  AppendJsonField(out, "UpdateLocation", text(info.UpdateLocation()));
+  AppendJsonField(out, "InfoFile", text(info.Item(UpdateItem::InfoFile)));
+  AppendJsonField(out, "InfoFileName", text(info.InfoFileName()));
+  AppendJsonField(out, "InfoCopyName", text(info.InfoCopyName()));
+  AppendJsonField(out, "AgentExeName", text(info.AgentExeName()));
+  AppendJsonField(out, "UpdateToken", text(info.UpdateToken(false)));
+  AppendJsonField(out, "HideSetup", text(info.Item(UpdateItem::HideSetup)), true);
   out += "  },\n";
   if (t.Version >= kVersionWithDownloadList) {
     out += "  \"download\": {\n";
-    AppendJsonField(out, "DownloadLocation", JsonString(info.DownloadLocation()));
-    AppendJsonField(out, "DownloadFileName", JsonString(info.DownloadFileName()));
-    AppendJsonField(out, "AlwaysDownload", JsonString(info.Item(DownloadItem::AlwaysDownload)));
-    AppendJsonField(out, "DownloadToken", JsonString(info.DownloadToken(false)));
-    AppendJsonField(out, "DownloadSize", JsonString(info.DownloadSize()), true);
+    AppendJsonField(out, "DownloadLocation", text(info.DownloadLocation()));
+    AppendJsonField(out, "DownloadFileName", text(info.DownloadFileName()));
+    AppendJsonField(out, "AlwaysDownload", text(info.Item(DownloadItem::AlwaysDownload)));
+    AppendJsonField(out, "DownloadToken", text(info.DownloadToken(false)));
+    AppendJsonField(out, "DownloadSize", text(info.DownloadSize()), true);
     out += "  },\n";
   } else {
     out += "  \"download\": null,\n";
@@ -300,9 +344,9 @@ std::string ListingJson(const PackageListing& listing) {
   for (size_t i = 0; i < listing.entries.size(); ++i) {
     const ListedEntry& listed = listing.entries[i];
     const FileEntry& e = listed.entry;
-    out += std::string(i ? "," : "") + "\n    {\"name\": " + JsonString(e.header.NameItem()) +
-           ", \"path\": " + JsonString(e.header.path) + ", \"run\": " + JsonBool(e.header.run) +
-           ", \"params\": " + JsonString(e.header.params) + ", \"dos_time\": " + std::to_string(e.header.dosTime) +
+    out += std::string(i ? "," : "") + "\n    {\"name\": " + JsonText(e.header.NameItem(), listing.codePage) +
+           ", \"path\": " + JsonText(e.header.path, listing.codePage) + ", \"run\": " + JsonBool(e.header.run) +
+           ", \"params\": " + JsonText(e.header.params, listing.codePage) + ", \"dos_time\": " + std::to_string(e.header.dosTime) +
            ", \"payload_size\": " + std::to_string(listed.PayloadSize()) + ", \"data_size\": " +
            std::to_string(e.dataSize) + ", \"stored_size\": " + std::to_string(e.storedSize) +
            ", \"compressed\": " + JsonBool(e.compressed) + ", \"offset\": " + std::to_string(e.offset) +

@@ -7,6 +7,7 @@
 
 #include "package/PackX.h"
 #include "package/PackXEntries.h"
+#include "system/CodePage.h"
 
 namespace vk {
 
@@ -21,6 +22,7 @@ struct PackageListing {
   explicit PackageListing(const std::string& packagePath) : path(packagePath), info(packagePath) {}
   std::string path;
   TGFileInfo info;
+  int codePage = kDefaultCodePage;  // of the names and the ANSI texts, for showing them
   uint32_t computedChecksum = 0;
   bool checksumOk = false;
   std::vector<ListedEntry> entries;
@@ -44,5 +46,13 @@ std::string ListingJson(const PackageListing& listing);
 // A JSON string literal of bytes: control bytes and bytes above 0x7F are
 // written as \u00XX, so the output is ASCII and each byte can be recovered.
 std::string JsonString(std::string_view bytes);
+// A JSON string literal of a text in a code page, decoded: characters above
+// ASCII as \uXXXX, so the output stays ASCII.
+std::string JsonText(std::string_view bytes, int codePage);
+// Text for a terminal: UTF-8 with control characters (C0, DEL and C1) as
+// \xNN or \u00NN, so that no escape sequence reaches it; bytes that are not
+// UTF-8 all as \xNN. PrintableText decodes from a code page first.
+std::string Printable(std::string_view bytes);
+std::string PrintableText(std::string_view bytes, int codePage);
 
 }  // namespace vk

@@ -2,17 +2,19 @@
 #include "PackSettings.h"
 
 #include <cctype>
-#include <filesystem>
 #include <functional>
 #include <map>
 
 #include "system/BinFile.h"
+#include "system/CodePage.h"
 
 namespace vk {
 
-const char* const kSettingsHelp = R"(Settings file (INI style; ";" or "#" starts a comment line; keys are not
-case-sensitive; every section and key is optional; yes/no values take
-1/0, yes/no or true/false):
+const char* const kSettingsHelp = R"(Settings file (INI style, UTF-8, a byte order mark allowed; ";" or "#"
+starts a comment at the start of a line or after a blank, so a value that
+must hold " ;" or " #" goes in double quotes; keys are not case-sensitive;
+every section and key is optional, and none may be given twice; yes/no
+values take 1/0, yes/no or true/false):
 
   [Package]
   Languages=languages.txt   language file, relative to the settings file;
@@ -21,7 +23,10 @@ case-sensitive; every section and key is optional; yes/no values take
   Engine=Engine.exe         the file the launcher starts after extraction
                             (default Engine.exe when the folder has one;
                             empty: no file is started)
-  EngineArgs=/x /y          extra arguments after the run marker
+  EngineArgs=/x /y          extra arguments after the run marker (no "|")
+  CodePage=1252             the Windows ANSI code page of the target systems:
+                            file names and texts are stored in it (874,
+                            1250..1258); a name it cannot hold is refused
   Compression=auto          auto (zlib when smaller) | zlib | store
   Store=*.zip;*.cab         files stored as they are, whatever Compression
                             says (matched on the name or on sub\name)
@@ -58,8 +63,12 @@ case-sensitive; every section and key is optional; yes/no values take
   Token=                    plain secret token of that setup file
   Size=                     its size in bytes
 
-Language file: one section per language, in the order given; the first line
-of a section is its name in brackets, then key=value lines, for example
+Language file (UTF-8, the same comments): one section per language, in the
+order given; the first line of a section is its name in brackets, then
+key=value lines. Each section is stored in the code page of its Charset key
+(0 or none: CodePage; 161 Greek, 162 Turkish, 163 Vietnamese, 177 Hebrew,
+178 Arabic, 186 Baltic, 204 Cyrillic, 222 Thai, 238 Central European); a
+text that code page cannot hold is refused, for example
 
   [English]
   s0=My Product Setup
@@ -94,8 +103,35 @@ std::string Lower(std::string_view text) {
 
 std::string LineError(int line, const std::string& message) { return "line " + std::to_string(line) + ": " + message; }
 
-// Splits INI text into section and key lines; comments and blank lines vanish.
+// Where a comment starts in the rest of a line: a ";" or "#" at its start or
+// after a blank; npos when there is none.
+size_t CommentStart(std::string_view rest) {
+  for (size_t i = 0; i < rest.size(); ++i)
+    if ((rest[i] == ';' || rest[i] == '#') && (i == 0 || rest[i - 1] == ' ' || rest[i - 1] == '\t')) return i;
+  return std::string_view::npos;
+}
+
+bool OnlyComment(std::string_view rest) {
+  std::string trimmed = TrimBlanks(rest);
+  return trimmed.empty() || CommentStart(trimmed) == 0;
+}
+
+// A value as written after "=": up to a comment, or in double quotes (which
+// keep blanks, ";" and "#").
+void TakeValue(std::string_view rest, std::string& value) {
+  std::string trimmed = TrimBlanks(rest);
+  size_t close = trimmed.rfind('"');
+  if (trimmed.size() >= 2 && trimmed.front() == '"' && close > 0 && OnlyComment(std::string_view(trimmed).substr(close + 1))) {
+    value = trimmed.substr(1, close - 1);
+    return;
+  }
+  value = TrimBlanks(std::string_view(trimmed).substr(0, CommentStart(trimmed)));
+}
+
+// Splits INI text into section and key lines; comments and blank lines
+// vanish. A UTF-8 byte order mark at the start is skipped.
 bool ReadIniLines(std::string_view text, std::vector<IniLine>& lines, std::string& error) {
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   int number = 0;
   while (!text.empty()) {
     ++number;
@@ -105,12 +141,13 @@ bool ReadIniLines(std::string_view text, std::vector<IniLine>& lines, std::strin
     if (line.empty() || line[0] == ';' || line[0] == '#') continue;
     IniLine entry{number, "", "", ""};
     if (line.front() == '[') {
-      if (line.back() != ']' || line.size() < 3) {
+      size_t close = line.find(']');
+      if (close == std::string::npos || close < 2 || !OnlyComment(std::string_view(line).substr(close + 1))) {
         error = LineError(number, "a section line must read [Name]");
         return false;
       }
       entry.isSection = true;
-      entry.section = TrimBlanks(std::string_view(line).substr(1, line.size() - 2));
+      entry.section = TrimBlanks(std::string_view(line).substr(1, close - 1));
     } else {
       size_t equals = line.find('=');
       if (equals == std::string::npos || equals == 0) {
@@ -118,14 +155,27 @@ bool ReadIniLines(std::string_view text, std::vector<IniLine>& lines, std::strin
         return false;
       }
       entry.key = TrimBlanks(std::string_view(line).substr(0, equals));
-      entry.value = TrimBlanks(std::string_view(line).substr(equals + 1));
-      if (entry.value.size() >= 2 && entry.value.front() == '"' && entry.value.back() == '"')
-        entry.value = entry.value.substr(1, entry.value.size() - 2);
+      TakeValue(std::string_view(line).substr(equals + 1), entry.value);
     }
     lines.push_back(std::move(entry));
   }
   return true;
 }
+
+// Remembers where each section and key was first given; a second one is an
+// error naming both lines.
+class FirstLines {
+public:
+  bool Add(const std::string& what, const IniLine& line, std::string& error) {
+    auto [at, added] = first_.emplace(Lower(what), line.number);
+    if (!added)
+      error = LineError(line.number, what + " again (first on line " + std::to_string(at->second) + ")");
+    return added;
+  }
+
+private:
+  std::map<std::string, int> first_;
+};
 
 bool ParseBool(const std::string& value, bool& out) {
   std::string v = Lower(value);
@@ -168,7 +218,15 @@ bool ParsePackSettings(std::string_view text, PackSettings& settings, std::strin
   auto& package = keys["package"];
   package["languages"] = text_(settings.languagesFile);
   package["engine"] = [&settings](const std::string& v) { settings.engine = v; settings.engineGiven = true; return true; };
-  package["engineargs"] = text_(settings.engineArgs);
+  package["engineargs"] = [&settings](const std::string& v) {
+    // The arguments end the run entry's name item: "|" would end it early.
+    if (v.find('|') != std::string::npos) return false;
+    settings.engineArgs = v;
+    return true;
+  };
+  package["codepage"] = [&settings](const std::string& v) {
+    return ParseInt(v, 0, 65535, settings.codePage) && IsKnownCodePage(settings.codePage);
+  };
   package["compression"] = [&settings](const std::string& v) {
     std::string mode = Lower(v);
     if (mode == "auto") settings.compression = Compression::Auto;
@@ -219,9 +277,13 @@ bool ParsePackSettings(std::string_view text, PackSettings& settings, std::strin
   download["size"] = text_(settings.download.size);
 
   std::map<std::string, Setter>* current = nullptr;
+  FirstLines first;
+  std::string sectionName;
   for (const IniLine& line : lines) {
     if (line.isSection) {
       std::string name = Lower(line.section);
+      sectionName = line.section;
+      if (!first.Add("[" + line.section + "]", line, error)) return false;
       auto found = keys.find(name);
       if (found == keys.end()) {
         error = LineError(line.number, "unknown section [" + line.section + "]");
@@ -240,6 +302,7 @@ bool ParsePackSettings(std::string_view text, PackSettings& settings, std::strin
       error = LineError(line.number, "unknown key " + line.key);
       return false;
     }
+    if (!first.Add(line.key + " in [" + sectionName + "]", line, error)) return false;
     if (!setter->second(line.value)) {
       error = LineError(line.number, "bad value for " + line.key + ": " + line.value);
       return false;
@@ -248,19 +311,57 @@ bool ParsePackSettings(std::string_view text, PackSettings& settings, std::strin
   return true;
 }
 
-bool ParseLanguageText(std::string_view text, std::vector<LanguageSection>& sections, std::string& error) {
+bool ParseLanguageText(std::string_view text, int codePage, std::vector<LanguageSection>& sections,
+                       std::string& error) {
   std::vector<IniLine> lines;
   if (!ReadIniLines(text, lines, error)) return false;
+  FirstLines firstSections;
+  std::vector<FirstLines> firstKeys;
+  std::vector<std::vector<int>> numbers;  // the line of each section, then of each value
   for (const IniLine& line : lines) {
     if (line.isSection) {
+      if (!firstSections.Add("[" + line.section + "]", line, error)) return false;
       sections.push_back({line.section, {}});
+      firstKeys.emplace_back();
+      numbers.push_back({line.number});
       continue;
     }
     if (sections.empty()) {
       error = LineError(line.number, "a key before the first [Language] line");
       return false;
     }
+    if (!firstKeys.back().Add(line.key + " in [" + sections.back().name + "]", line, error)) return false;
     sections.back().values.emplace_back(line.key, line.value);
+    numbers.back().push_back(line.number);
+  }
+  // Each section in the code page of its charset; the launcher shows its
+  // texts with that charset's font.
+  for (size_t s = 0; s < sections.size(); ++s) {
+    LanguageSection& section = sections[s];
+    int charset = 0;
+    for (const auto& [key, value] : section.values) {
+      if (Lower(key) == "charset" && !ParseInt(value, 0, 255, charset)) charset = -1;
+    }
+    int sectionCodePage = CharsetCodePage(charset, codePage);
+    auto convert = [&](std::string& text, int number) {
+      std::string bytes, bad;
+      std::u32string decoded;
+      if (Utf8ToCodePage(text, sectionCodePage, bytes, bad)) {
+        text = std::move(bytes);
+        return true;
+      }
+      std::string why = sectionCodePage == 0
+                            ? "[" + section.name + "] has Charset=" + std::to_string(charset) +
+                                  ", a code page the packer cannot convert to: its texts must be ASCII"
+                            : "code page " + std::to_string(sectionCodePage) + " of [" + section.name +
+                                  "] cannot hold \"" + bad + "\"";
+      if (!DecodeUtf8(text, decoded)) why = "the text is not UTF-8";
+      error = LineError(number, why);
+      return false;
+    };
+    if (!convert(section.name, numbers[s][0])) return false;
+    for (size_t i = 0; i < section.values.size(); ++i)
+      if (!convert(section.values[i].second, numbers[s][i + 1])) return false;
   }
   std::string block;
   return BuildLanguageBlock(sections, block, error);
@@ -286,14 +387,14 @@ bool LoadPackSettings(const std::string& path, PackSettings& settings, std::stri
     return false;
   }
   if (settings.languagesFile.empty()) return true;
-  std::filesystem::path languages = std::filesystem::path(path).parent_path() / settings.languagesFile;
+  std::string languages = Utf8Path(FsPath(path).parent_path() / FsPath(settings.languagesFile));
   std::string languageText;
-  if (!ReadWholeFile(languages.string(), languageText)) {
-    error = "cannot read the language file " + languages.string();
+  if (!ReadWholeFile(languages, languageText)) {
+    error = "cannot read the language file " + languages;
     return false;
   }
-  if (!ParseLanguageText(languageText, settings.languages, error)) {
-    error = languages.string() + ": " + error;
+  if (!ParseLanguageText(languageText, settings.codePage, settings.languages, error)) {
+    error = languages + ": " + error;
     return false;
   }
   return true;
