@@ -198,8 +198,8 @@ bool CollectFiles(const std::string& folder, const CollectOptions& options, std:
     if (!added) return clash(*at->second, file);
   }
   for (const auto& [key, file] : fileKeys) {
-    auto folder = folderKeys.find(key);
-    if (folder != folderKeys.end()) return clash(*file, *folder->second);
+    auto asFolder = folderKeys.find(key);
+    if (asFolder != folderKeys.end()) return clash(*file, *asFolder->second);
   }
 
   for (CollectedFile& file : files) {

@@ -343,11 +343,11 @@ bool ParseLanguageText(std::string_view text, int codePage, std::vector<Language
       if (Lower(key) == "charset" && !ParseInt(value, 0, 255, charset)) charset = -1;
     }
     int sectionCodePage = CharsetCodePage(charset, codePage);
-    auto convert = [&](std::string& text, int number) {
+    auto convert = [&](std::string& entryText, int number) {
       std::string bytes, bad;
       std::u32string decoded;
-      if (Utf8ToCodePage(text, sectionCodePage, bytes, bad)) {
-        text = std::move(bytes);
+      if (Utf8ToCodePage(entryText, sectionCodePage, bytes, bad)) {
+        entryText = std::move(bytes);
         return true;
       }
       std::string why = sectionCodePage == 0
@@ -355,7 +355,7 @@ bool ParseLanguageText(std::string_view text, int codePage, std::vector<Language
                                   ", a code page the packer cannot convert to: its texts must be ASCII"
                             : "code page " + std::to_string(sectionCodePage) + " of [" + section.name +
                                   "] cannot hold \"" + bad + "\"";
-      if (!DecodeUtf8(text, decoded)) why = "the text is not UTF-8";
+      if (!DecodeUtf8(entryText, decoded)) why = "the text is not UTF-8";
       error = LineError(number, why);
       return false;
     };
