@@ -290,19 +290,23 @@ void StartSetup() {
   KillTimer(MainWindow().window, MainWindow().timer);
   SetupRunEnd end;
   try {
+    // A launcher whose own trailer is cut or overwritten has no flags to go
+    // by: its package is then reported damaged by the extraction below.
     const TGFileInfo& own = OwnPackage();
-    bool foregroundOp = !(OwnHasSwitch("/hide") || own.HideSetup());
+    const bool ownPackage = own.HasMagic() && !own.Damaged();
+    bool foregroundOp = !(OwnHasSwitch("/hide") || (ownPackage && own.HideSetup()));
     SetMsgBoxHidden(!foregroundOp);
-    std::string agentName = own.CreateAgent() ? own.AgentExeName() : "";
+    std::string agentName = ownPackage && own.CreateAgent() ? own.AgentExeName() : "";
     end.workDir = GetWorkDir();
     if (end.workDir.empty()) {
       LogLine(" No work directory: " + LastErrorText());
       SetExitCode(SetupOutcome::Fault);
       return;
     }
-    if (own.WebInstaller()) {
+    if (ownPackage && own.WebInstaller()) {
       if (!agentName.empty()) WriteAgentFile(end.workDir, agentName);
       // The setup file is downloaded and run here (DownloadAndRunSetup).
+      SetExitCode(SetupOutcome::NothingToRun);
       return;
     }
     std::string packagePath = OwnSwitchValue("/SpanDiskFName1=", "");

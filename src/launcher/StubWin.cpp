@@ -53,6 +53,9 @@ void DoRunStubWin() {
       // window here (WinMain, its timer driving the agent).
       if (facts.ThisIs_AutoUpdateProg) break;
       MainWindow().setupTick = StartSetup;
+      // The setup road sets the exit code on every way; a setup that never
+      // gets there (no main window) has failed.
+      StubGlob().ExitCode = static_cast<int>(kExitSetupFault);
       WinMain();
       // A Y_ copy leaves the batch that deletes its file and its folder.
       if (plan.deleteSelfAfter) DeleteMySelf(plan.removeFolder);
