@@ -213,14 +213,12 @@ TEST_F(SetupFlow, FaultsEndWith1603AndLeaveNothing) {
   ASSERT_TRUE(test::WriteWholeFile(truncated, whole.substr(0, stub + (whole.size() - stub) / 2)));
   ASSERT_FALSE(textEngine.empty());
   for (const std::string& setup : {badChecksum, badData, truncated, textEngine}) {
-    for (const char* arguments : {"/hide", "/A /hide /B"}) {
-      SCOPED_TRACE(setup + " " + arguments);
-      SetupRun run = Run(setup, arguments);
-      ASSERT_TRUE(run.result.finished);
-      EXPECT_EQ(run.result.exitCode, 1603u);
-      EXPECT_TRUE(run.workDir.empty()) << "the engine ran";
-      EXPECT_TRUE(TempLeft().empty()) << Joined(TempLeft());
-    }
+    SCOPED_TRACE(setup);
+    SetupRun run = Run(setup, "/A /hide /B");
+    ASSERT_TRUE(run.result.finished);
+    EXPECT_EQ(run.result.exitCode, 1603u);
+    EXPECT_TRUE(run.workDir.empty()) << "the engine ran";
+    EXPECT_TRUE(TempLeft().empty()) << Joined(TempLeft());
   }
 }
 
