@@ -19,6 +19,7 @@ set(VK_PORTABLE_SOURCES
   src/system/UtilsVersionCore.cpp
   src/package/AgentLogCore.cpp
   src/launcher/RunMode.cpp
+  src/launcher/StubSetupCore.cpp
   src/launcher/StubGlobCore.cpp
   src/system/UtilsRegPath.cpp
   src/system/UtilsWindowsVersionTable.cpp
@@ -56,6 +57,7 @@ set(VK_WIN32_SOURCES
   src/launcher/StubGlobWorkDir.cpp
   src/launcher/StubGlobSettings.cpp
   src/launcher/StubWin.cpp
+  src/launcher/StubSetup.cpp
   src/system/UtilsIni.cpp
   src/system/UtilsRegistry.cpp
   src/system/UtilsLastError.cpp

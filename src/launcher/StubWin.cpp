@@ -5,7 +5,9 @@
 #include <string>
 
 #include "launcher/StubGlob.h"
+#include "launcher/StubSetup.h"
 #include "package/AgentLog.h"
+#include "system/Files.h"
 #include "system/UtilsText.h"
 
 namespace vk {
@@ -44,11 +46,19 @@ void DoRunStubWin() {
       // self-delete batch for the X_ file is left (DeleteMySelf).
       break;
     case StubRole::CdSpannedStart:
-      // The Y_ copy in the work directory is started here (RunFromTempCopy).
+      RunFromTempCopy();
       break;
     case StubRole::Setup:
-      // The main window runs the setup road here (WinMain); a Y_ copy then
-      // leaves the self-delete batch for its file and folder (DeleteMySelf).
+      // An agent package started under another name runs the agent's main
+      // window here (WinMain, its timer driving the agent).
+      if (facts.ThisIs_AutoUpdateProg) break;
+      MainWindow().setupTick = StartSetup;
+      // The setup road sets the exit code on every way; a setup that never
+      // gets there (no main window) has failed.
+      StubGlob().ExitCode = static_cast<int>(kExitSetupFault);
+      WinMain();
+      // A Y_ copy leaves the batch that deletes its file and its folder.
+      if (plan.deleteSelfAfter) DeleteMySelf(plan.removeFolder);
       break;
   }
   if (plan.forwardSwitches) {

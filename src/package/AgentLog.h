@@ -4,6 +4,7 @@
 // The same unit relays notifications to a window another program registered,
 // and is the progress sink that drives the main window's two bars.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 

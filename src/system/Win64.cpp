@@ -83,6 +83,15 @@ HMODULE LoadSystemLibrary(std::string_view name) {
   return win64_detail::LoadByFullPath(name);
 }
 
+bool RestrictLibrarySearch() {
+  using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
+  auto setDefault = reinterpret_cast<SetDefaultDllDirectoriesFn>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "SetDefaultDllDirectories")));
+  if (setDefault && setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32)) return true;
+  SetDllDirectoryA("");
+  return false;
+}
+
 FARPROC LoadFunction(std::string_view library, std::string_view function) {
   HMODULE module = LoadSystemLibrary(library);
   if (!module || function.empty() || function.find('\0') != std::string_view::npos) return nullptr;

@@ -48,12 +48,13 @@ LauncherRun StartLauncher(const std::string& path, const std::string& arguments)
 }
 
 // Every run logs its start line with the raw command line, the agent answer
-// and its end line, and ends with exit code 0.
-void ExpectStartAndEnd(const LauncherRun& run, const std::string& viewerOutput, bool autoUpdateProg) {
+// and its end line, and ends with the exit code given.
+void ExpectStartAndEnd(const LauncherRun& run, const std::string& viewerOutput, bool autoUpdateProg,
+                       DWORD exitCode = 0) {
   SCOPED_TRACE(run.commandLine);
   ASSERT_TRUE(run.result.started);
   ASSERT_TRUE(run.result.finished);
-  EXPECT_EQ(run.result.exitCode, 0u);
+  EXPECT_EQ(run.result.exitCode, exitCode);
   std::vector<std::string> lines = LogLinesOf(viewerOutput, run.result.processId);
   ASSERT_GE(lines.size(), 3u) << viewerOutput;
   EXPECT_EQ(lines.front(), " ==== STUB START ====> " + run.commandLine + "<");
@@ -87,7 +88,7 @@ TEST(Launcher, EveryRoleLogsItsStartAndEnd) {
       {setup, "", false},
       {setup, "/hide \"/OriginExe=C:\\a b\\Setup.exe\"", false},
       {setup, "/SpanCdLvl=2", false},
-      {spanned, "", false},  // a CD-spanned start
+      {spanned, "/hide", false},  // a CD-spanned start: its Y_ copy finds no disk and ends
       {agent, "", true},     // the plain agent
       {xCopy, "", true},
       {otherName, "", true},
@@ -152,15 +153,19 @@ TEST(Launcher, DamagedOrMissingPackageEndsCleanly) {
   struct Case {
     std::string path;
     bool autoUpdateProg;  // only a trailer with the package magic counts
+    DWORD exitCode;       // a setup whose package is damaged ends with 1603
   } cases[] = {
-      {bare, false}, {cutTrailer, false}, {cutHalf, false}, {pastEnd, true}, {negative, true}, {oversized, true},
+      {bare, false, 1603},  {cutTrailer, false, 1603}, {cutHalf, false, 1603},
+      {pastEnd, true, 0},   {negative, true, 0},       {oversized, true, 0},
   };
   ViewerCapture viewer;
   ASSERT_TRUE(viewer.running());
   std::vector<LauncherRun> runs;
-  for (const Case& c : cases) runs.push_back(StartLauncher(c.path, "/x"));
+  for (const Case& c : cases) runs.push_back(StartLauncher(c.path, "/x /hide"));
   std::string output = viewer.Stop();
-  for (size_t i = 0; i < runs.size(); ++i) ExpectStartAndEnd(runs[i], output, cases[i].autoUpdateProg);
+  for (size_t i = 0; i < runs.size(); ++i) {
+    ExpectStartAndEnd(runs[i], output, cases[i].autoUpdateProg, cases[i].exitCode);
+  }
 }
 
 std::string AgentLogLinesText(const std::string& logPath) {
