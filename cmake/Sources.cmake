@@ -26,6 +26,8 @@ set(VK_PORTABLE_SOURCES
   src/system/ProcessData.cpp
   src/system/ProcessAnalizer.cpp
   src/system/ExecPipeCommand.cpp
+  src/update/CommUtils.cpp
+  src/update/InetHTTPRules.cpp
 )
 
 # The one platform seam of the core: a binary file and file-system queries.
@@ -48,6 +50,8 @@ set(VK_WIN32_SOURCES
   src/system/Files.cpp
   src/system/FilesTree.cpp
   src/update/VMsgBoxWait.cpp
+  src/update/VProgBar.cpp
+  src/update/InetHTTP.cpp
   src/system/Process.cpp
   src/system/ExecPipe.cpp
   src/system/ProcessViewer.cpp

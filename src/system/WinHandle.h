@@ -37,3 +37,25 @@ private:
 };
 
 }  // namespace vk
+
+namespace vk {
+
+// An owner for a loaded library: freed once, when the owner goes.
+class WinModule {
+public:
+  WinModule() = default;
+  explicit WinModule(HMODULE module) : module_(module) {}
+  ~WinModule() {
+    if (module_) FreeLibrary(module_);
+  }
+  WinModule(const WinModule&) = delete;
+  WinModule& operator=(const WinModule&) = delete;
+
+  HMODULE Get() const { return module_; }
+  explicit operator bool() const { return module_ != nullptr; }
+
+private:
+  HMODULE module_ = nullptr;
+};
+
+}  // namespace vk
