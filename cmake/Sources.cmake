@@ -11,23 +11,23 @@ set(VK_PORTABLE_SOURCES
   src/system/UtilsText.cpp
   src/system/UtilsSwitches.cpp
   src/system/DosTime.cpp
-  src/system/VDebugStream.cpp
+  src/system/VDebugCore.cpp
   src/system/VWriteln.cpp
-  src/system/UtilsVersionText.cpp
-  src/package/AgentLogText.cpp
+  src/system/UtilsVersionCore.cpp
+  src/package/AgentLogCore.cpp
   src/launcher/RunMode.cpp
   src/system/UtilsRegPath.cpp
-  src/system/UtilsWinNames.cpp
-  src/package/LangRes0Text.cpp
+  src/system/UtilsWindowsVersionTable.cpp
+  src/package/LangRes0Core.cpp
   src/system/FilesPath.cpp
   src/system/FilesText.cpp
-  src/system/FilesRules.cpp
-  src/system/ProcessViewerRules.cpp
+  src/system/FilesCore.cpp
+  src/system/ProcessViewerCore.cpp
   src/system/ProcessData.cpp
-  src/system/ProcessAnalizer.cpp
-  src/system/ExecPipeCommand.cpp
+  src/system/ProcessMainWindow.cpp
+  src/system/ExecPipeCore.cpp
   src/update/CommUtils.cpp
-  src/update/InetHTTPRules.cpp
+  src/update/InetHTTPCore.cpp
 )
 
 # The one platform seam of the core: a binary file and file-system queries.
@@ -55,6 +55,8 @@ set(VK_WIN32_SOURCES
   src/system/Process.cpp
   src/system/ExecPipe.cpp
   src/system/ProcessViewer.cpp
+  src/system/WorkFolder.cpp
+  src/system/MessagePump.cpp
 )
 
 set(VK_LAUNCHER_SOURCES

@@ -14,7 +14,7 @@
 #include "package/SLangId.h"
 #include "system/Files.h"
 #include "system/UtilsVersion.h"
-#include "system/VDebugStream.h"
+#include "system/VDebugCore.h"
 
 namespace vk {
 

@@ -10,7 +10,7 @@
 #include "package/ZLibOpen.h"
 #include "system/BinFile.h"
 #include "system/UtilsText.h"
-#include "system/VDebugStream.h"
+#include "system/VDebugCore.h"
 
 namespace vk {
 

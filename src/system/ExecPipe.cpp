@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "system/ExecPipeCommand.h"
+#include "system/ExecPipeCore.h"
 #include "system/UtilsLastError.h"
-#include "system/VDebugStream.h"
-#include "system/WinHandle.h"
+#include "system/VDebugCore.h"
+#include "system/WinOwners.h"
 #include "update/VMsgBoxWait.h"
 
 namespace vk {

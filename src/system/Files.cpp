@@ -3,7 +3,8 @@
 #include <windows.h>
 #include <winioctl.h>
 
-#include "system/VDebugStream.h"
+#include "system/VDebugCore.h"
+#include "system/WinOwners.h"
 
 namespace vk {
 
@@ -69,9 +70,7 @@ std::string TempDir(bool withBackslash) {
 
 int64_t FileSizeByName(const std::string& path) {
   WIN32_FIND_DATAA found{};
-  HANDLE search = FindFirstFileA(path.c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return 0;
-  FindClose(search);
+  if (!FindHandle(FindFirstFileA(path.c_str(), &found))) return 0;
   return (static_cast<int64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
 }
 
@@ -109,19 +108,18 @@ bool EjectCD(const std::string& path) {
     std::string root = DriveRootOf(path);
     if (root[0] < 'A' || root[0] > 'Z' || GetDriveTypeA(root.c_str()) != DRIVE_CDROM) return false;
     const std::string device = "\\\\.\\" + root.substr(0, 2);
-    HANDLE h = CreateFileA(device.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                           nullptr, OPEN_EXISTING, 0, nullptr);
-    Log() << "EjectCD-2: " << device << " " << static_cast<long long>(reinterpret_cast<intptr_t>(h)) << LogEnd;
-    if (h == INVALID_HANDLE_VALUE) {
-      h = CreateFileA(device.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                      nullptr);
-      Log() << "EjectCD-3: " << device << " " << static_cast<long long>(reinterpret_cast<intptr_t>(h)) << LogEnd;
+    auto handleText = [](const WinHandle& h) { return static_cast<long long>(reinterpret_cast<intptr_t>(h.Get())); };
+    WinHandle h(CreateFileA(device.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr, OPEN_EXISTING, 0, nullptr));
+    Log() << "EjectCD-2: " << device << " " << handleText(h) << LogEnd;
+    if (!h) {
+      h.Reset(CreateFileA(device.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                          0, nullptr));
+      Log() << "EjectCD-3: " << device << " " << handleText(h) << LogEnd;
     }
-    if (h == INVALID_HANDLE_VALUE) return false;
+    if (!h) return false;
     DWORD returned = 0;
-    bool ejected = DeviceIoControl(h, IOCTL_STORAGE_EJECT_MEDIA, nullptr, 0, nullptr, 0, &returned, nullptr);
-    CloseHandle(h);
-    return ejected;
+    return DeviceIoControl(h.Get(), IOCTL_STORAGE_EJECT_MEDIA, nullptr, 0, nullptr, 0, &returned, nullptr) != FALSE;
   } catch (...) {
     return false;
   }

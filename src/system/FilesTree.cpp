@@ -7,7 +7,8 @@
 
 #include "system/BinFile.h"
 #include "system/Files.h"
-#include "system/VDebugStream.h"
+#include "system/VDebugCore.h"
+#include "system/WinOwners.h"
 #include "update/VMsgBoxWait.h"
 
 namespace vk {
@@ -16,16 +17,10 @@ namespace {
 // Owns a search handle; an entry at a time.
 class FindEntries {
 public:
-  explicit FindEntries(const std::string& pattern)
-      : handle_(FindFirstFileA(pattern.c_str(), &data_)) {}
-  ~FindEntries() {
-    if (handle_ != INVALID_HANDLE_VALUE) FindClose(handle_);
-  }
-  FindEntries(const FindEntries&) = delete;
-  FindEntries& operator=(const FindEntries&) = delete;
+  explicit FindEntries(const std::string& pattern) : handle_(FindFirstFileA(pattern.c_str(), &data_)) {}
 
-  bool Valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-  bool Next() { return FindNextFileA(handle_, &data_) != FALSE; }
+  bool Valid() const { return static_cast<bool>(handle_); }
+  bool Next() { return FindNextFileA(handle_.Get(), &data_) != FALSE; }
 
   bool IsFolder() const { return (data_.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
   bool IsDots() const {
@@ -37,7 +32,7 @@ public:
 
 private:
   WIN32_FIND_DATAA data_{};
-  HANDLE handle_;
+  FindHandle handle_;
 };
 
 std::string Upper(std::string text) {

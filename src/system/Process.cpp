@@ -6,7 +6,7 @@
 #include <unordered_map>
 
 #include "system/UtilsSysInfo.h"
-#include "system/WinHandle.h"
+#include "system/WinOwners.h"
 
 namespace vk {
 

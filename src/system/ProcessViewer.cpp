@@ -6,12 +6,12 @@
 #include "system/Files.h"
 #include "system/FilesPath.h"
 #include "system/Process.h"
-#include "system/ProcessAnalizer.h"
+#include "system/ProcessMainWindow.h"
 #include "system/UtilsLastError.h"
 #include "system/UtilsSysInfo.h"
 #include "system/UtilsText.h"
-#include "system/VDebugStream.h"
-#include "system/WinHandle.h"
+#include "system/VDebugCore.h"
+#include "system/WinOwners.h"
 #include "update/VMsgBoxWait.h"
 
 namespace vk {
@@ -147,16 +147,16 @@ ProcessId PidByMethod(PidMethod method, std::string_view exeName, bool fullPathO
 }
 
 BOOL CALLBACK CollectWindow(HWND window, LPARAM context) {
-  auto& analizer = *reinterpret_cast<TAnalizer*>(context);
+  auto& chooser = *reinterpret_cast<TAnalizer*>(context);
   DWORD pid = 0;
   GetWindowThreadProcessId(window, &pid);
-  if (static_cast<int32_t>(pid) != analizer.Pid) return TRUE;
-  AnalizedWindow candidate;
+  if (static_cast<int32_t>(pid) != chooser.Pid) return TRUE;
+  CandidateWindow candidate;
   candidate.handle = reinterpret_cast<WindowId>(window);
   candidate.rootOwner = reinterpret_cast<WindowId>(RootOwner(window));
   candidate.hasText = !WindowText(window).empty();
   candidate.visible = IsWindowVisible(window) != FALSE;
-  analizer.Add(candidate);
+  chooser.Add(candidate);
   return TRUE;
 }
 
@@ -208,10 +208,10 @@ std::string ProcessNameList(bool fullPaths) {
 HWND FindProcessMainWindow(std::string_view exeName, bool fullPathOnly) {
   ProcessId pid = PidByMethod(MainWindowPidMethod(CurrentFamily()), exeName, fullPathOnly);
   if (pid == 0) return nullptr;
-  TAnalizer analizer(static_cast<int32_t>(pid));
-  EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&analizer));
-  analizer.Score();
-  return reinterpret_cast<HWND>(analizer.MainWindow());
+  TAnalizer chooser(static_cast<int32_t>(pid));
+  EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&chooser));
+  chooser.Score();
+  return reinterpret_cast<HWND>(chooser.MainWindow());
 }
 
 bool PostProcessMessage(std::string_view exeName, bool fullPathOnly, UINT msg, WPARAM wParam, LPARAM lParam) {

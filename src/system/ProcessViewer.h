@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "system/ProcessViewerRules.h"
+#include "system/ProcessViewerCore.h"
 
 namespace vk {
 

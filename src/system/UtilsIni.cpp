@@ -4,7 +4,8 @@
 
 #include "system/UtilsLastError.h"
 #include "system/UtilsText.h"
-#include "system/VDebugStream.h"
+#include "system/VDebugCore.h"
+#include "system/WinOwners.h"
 
 namespace vk {
 
@@ -14,31 +15,10 @@ constexpr DWORD kLongValue = 10240;
 
 // Guards reads against re-entry from window-message handlers; a critical
 // section lets the owning thread enter again.
-class IniLock {
-public:
-  IniLock() { InitializeCriticalSection(&section_); }
-  ~IniLock() { DeleteCriticalSection(&section_); }
-  IniLock(const IniLock&) = delete;
-  IniLock& operator=(const IniLock&) = delete;
-  void Enter() { EnterCriticalSection(&section_); }
-  void Leave() { LeaveCriticalSection(&section_); }
-
-private:
-  CRITICAL_SECTION section_;
-};
-
-IniLock& TheIniLock() {
-  static IniLock lock;
+CriticalSection& IniLock() {
+  static CriticalSection lock;
   return lock;
 }
-
-class IniLockHeld {
-public:
-  IniLockHeld() { TheIniLock().Enter(); }
-  ~IniLockHeld() { TheIniLock().Leave(); }
-  IniLockHeld(const IniLockHeld&) = delete;
-  IniLockHeld& operator=(const IniLockHeld&) = delete;
-};
 
 // The system wants NUL-terminated names; a name with a NUL inside would be
 // cut short and name something else, so such a name counts as unusable.
@@ -47,7 +27,7 @@ bool UsableName(std::string_view name) { return !name.empty() && name.find('\0')
 
 std::string ReadIniString(std::string_view file, std::string_view section, std::string_view key,
                           std::string_view def) {
-  IniLockHeld held;
+  SectionLock held(IniLock());
   std::string result(def);
   if (!UsableName(section) || !UsableName(key) || file.find('\0') != std::string_view::npos) return result;
   try {

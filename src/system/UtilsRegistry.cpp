@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "system/WinOwners.h"
+
 namespace vk {
 
 namespace {
@@ -19,32 +21,24 @@ HKEY RootKeyHandle(RegRoot root) {
   return HKEY_CURRENT_USER;
 }
 
-class OpenKey {
-public:
-  OpenKey(HKEY root, const std::string& subkey, REGSAM access) {
-    if (RegOpenKeyExA(root, subkey.c_str(), 0, access, &key_) != ERROR_SUCCESS) key_ = nullptr;
-  }
-  ~OpenKey() { if (key_) RegCloseKey(key_); }
-  OpenKey(const OpenKey&) = delete;
-  OpenKey& operator=(const OpenKey&) = delete;
-  HKEY get() const { return key_; }
-
-private:
-  HKEY key_ = nullptr;
-};
+RegistryKey OpenKey(HKEY root, const std::string& subkey, REGSAM access) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(root, subkey.c_str(), 0, access, &key) != ERROR_SUCCESS) return {};
+  return RegistryKey(key);
+}
 }  // namespace
 
 std::string ReadRegValue(std::string_view path, std::string_view valueName, std::string_view def,
                          bool use64BitView) {
   RegistryPath where = SplitRegistryPath(path);
   if (where.subkey.find('\0') != std::string::npos) return std::string(def);
-  OpenKey key(RootKeyHandle(where.root), where.subkey, KEY_READ | (use64BitView ? KEY_WOW64_64KEY : 0));
-  if (!key.get()) return std::string(def);
+  RegistryKey key = OpenKey(RootKeyHandle(where.root), where.subkey, KEY_READ | (use64BitView ? KEY_WOW64_64KEY : 0));
+  if (!key) return std::string(def);
   std::string name(valueName);
   std::string data(kValueBufferSize, '\0');
   DWORD type = 0;
   DWORD size = kValueBufferSize;
-  if (RegQueryValueExA(key.get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()),
+  if (RegQueryValueExA(key.Get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()),
                        &size) != ERROR_SUCCESS) {
     return std::string(def);
   }

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "system/UtilsWinNames.h"
+#include "system/UtilsWindowsVersionTable.h"
 
 namespace vk {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "system/UtilsSysInfo.h"
-#include "system/VDebugStream.h"
+#include "system/VDebugCore.h"
 
 namespace vk {
 

@@ -6,7 +6,8 @@
 #include <string>
 
 #include "system/FilesText.h"
-#include "system/VDebugStream.h"
+#include "system/VDebugCore.h"
+#include "system/WinOwners.h"
 
 // Referenced from the link line of every program that links the Win32 shell
 // (see CMakeLists.txt), so that this unit, and with it the installation
@@ -21,37 +22,16 @@ namespace vk {
 namespace {
 
 struct DebugLogState {
-  CRITICAL_SECTION deliveryLock;  // held for the whole delivery of one piece
+  CriticalSection deliveryLock;   // held for the whole delivery of one piece
   UINT viewerMessage = 0;         // ".V_DebugMsg.", registered once
   bool installed = false;
 };
 
+// Never destroyed: units log from their own clean-up at the end of the process.
 DebugLogState& DebugState() {
-  static DebugLogState state;
+  static DebugLogState& state = *new DebugLogState;
   return state;
 }
-
-class DeliveryLock {
-public:
-  DeliveryLock() { EnterCriticalSection(&DebugState().deliveryLock); }
-  ~DeliveryLock() { LeaveCriticalSection(&DebugState().deliveryLock); }
-  DeliveryLock(const DeliveryLock&) = delete;
-  DeliveryLock& operator=(const DeliveryLock&) = delete;
-};
-
-class GlobalAtom {
-public:
-  explicit GlobalAtom(const std::string& text) : atom_(GlobalAddAtomA(text.c_str())) {}
-  ~GlobalAtom() {
-    if (atom_) GlobalDeleteAtom(atom_);
-  }
-  GlobalAtom(const GlobalAtom&) = delete;
-  GlobalAtom& operator=(const GlobalAtom&) = delete;
-  ATOM get() const { return atom_; }
-
-private:
-  ATOM atom_;
-};
 
 void AppendToDebugFile(std::string_view piece) {
   // Pieces of several launcher processes never overwrite each other, they
@@ -63,17 +43,17 @@ void SendToViewer(std::string_view piece) {
   HWND viewer = FindWindowA(kDebugViewerClass, nullptr);
   if (!viewer) return;
   // The piece as delivered, line break included; a NUL byte ends the atom's text.
-  GlobalAtom atom{std::string(piece)};
-  if (!atom.get()) return;
+  GlobalAtom atom(GlobalAddAtomA(std::string(piece).c_str()));
+  if (!atom) return;
   // Synchronous, so the atom lives until the viewer has read it; a hung viewer
   // must not stop the launcher, so the wait has a limit.
   DWORD_PTR result = 0;
-  SendMessageTimeoutA(viewer, DebugState().viewerMessage, kDebugSourceId, atom.get(),
+  SendMessageTimeoutA(viewer, DebugState().viewerMessage, kDebugSourceId, atom.Get(),
                       SMTO_NORMAL | SMTO_ABORTIFHUNG, 10000, &result);
 }
 
 void DeliverPiece(std::string_view piece) {
-  DeliveryLock lock;
+  SectionLock lock(DebugState().deliveryLock);
   try {
     RunDebugSinks(piece, kLogChannel);
   } catch (...) {
@@ -92,7 +72,6 @@ void InstallDebugLog() {
   DebugLogState& state = DebugState();
   if (state.installed) return;
   state.installed = true;
-  InitializeCriticalSection(&state.deliveryLock);
   state.viewerMessage = RegisterWindowMessageA(kDebugViewerMessage);
   SetLogProcessId(GetCurrentProcessId());
   Log().SetDelivery(&DeliverPiece);

@@ -1,5 +1,5 @@
 // Lines without the process id: plain lines and name/value pairs.
-#include "system/VDebugStream.h"
+#include "system/VDebugCore.h"
 
 namespace vk {
 

@@ -8,11 +8,11 @@
 #include "system/Files.h"
 #include "system/UtilsLastError.h"
 #include "system/UtilsText.h"
-#include "system/VDebugStream.h"
+#include "system/VDebugCore.h"
 #include "system/Win64.h"
-#include "system/WinHandle.h"
+#include "system/WinOwners.h"
 #include "update/CommUtils.h"
-#include "update/InetHTTPRules.h"
+#include "update/InetHTTPCore.h"
 #include "update/VMsgBoxWait.h"
 #include "update/VProgBar.h"
 
@@ -36,7 +36,7 @@ Fn Lookup(HMODULE module, const char* name) {
 // The unit's process-wide state: the library with its functions, the abort
 // flag and the time-out.
 struct InetState {
-  WinModule module{LoadSystemLibrary(kLibrary)};
+  ModuleHandle module{LoadSystemLibrary(kLibrary)};
   decltype(&::InternetGetConnectedState) getConnectedState = Lookup<decltype(getConnectedState)>(module.Get(), "InternetGetConnectedState");
   decltype(&::InternetCloseHandle) closeHandle = Lookup<decltype(closeHandle)>(module.Get(), "InternetCloseHandle");
   decltype(&::InternetOpenA) open = Lookup<decltype(open)>(module.Get(), "InternetOpenA");
@@ -62,21 +62,16 @@ Settings& Current() {
   return settings;
 }
 
-// Owns a session, connection or request handle.
-class InetHandle {
-public:
-  explicit InetHandle(HINTERNET handle) : handle_(handle) {}
-  ~InetHandle() {
-    if (handle_ && Inet().closeHandle) Inet().closeHandle(handle_);
+// Owns a session or request handle.
+struct InternetHandleTraits {
+  using Value = HINTERNET;
+  static HINTERNET Empty() { return nullptr; }
+  static bool Held(HINTERNET handle) { return handle != nullptr; }
+  static void Free(HINTERNET handle) {
+    if (Inet().closeHandle) Inet().closeHandle(handle);
   }
-  InetHandle(const InetHandle&) = delete;
-  InetHandle& operator=(const InetHandle&) = delete;
-  HINTERNET Get() const { return handle_; }
-  explicit operator bool() const { return handle_ != nullptr; }
-
-private:
-  HINTERNET handle_;
 };
+using InetHandle = Owner<InternetHandleTraits>;
 
 // A session with the system's proxy settings and our time-outs.
 HINTERNET OpenSession(const char* agent) {

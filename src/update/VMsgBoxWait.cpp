@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "system/VDebugStream.h"
+#include "system/VDebugCore.h"
 
 namespace vk {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "system/FilesPath.h"
-#include "system/FilesRules.h"
+#include "system/FilesCore.h"
 
 namespace vk {
 namespace {
@@ -92,7 +92,7 @@ TEST_F(FilesPathDoubleByte, TrailBytesAreNotSeparators) {
   EXPECT_EQ(FolderOf("C:\\\x95\x5c\\a.txt", false), "C:\\\x95\x5c");
 }
 
-TEST(FilesRules, DiskFreeQueryFolder) {
+TEST(FilesCore, DiskFreeQueryFolder) {
   struct Case {
     const char* path;
     bool extended;
@@ -115,7 +115,7 @@ TEST(FilesRules, DiskFreeQueryFolder) {
   }
 }
 
-TEST(FilesRules, HasDriveRoot) {
+TEST(FilesCore, HasDriveRoot) {
   EXPECT_TRUE(HasDriveRoot("C:\\"));
   EXPECT_TRUE(HasDriveRoot("q:\\x"));
   EXPECT_FALSE(HasDriveRoot("C:"));
@@ -123,7 +123,7 @@ TEST(FilesRules, HasDriveRoot) {
   EXPECT_FALSE(HasDriveRoot("\\\\server\\share"));
 }
 
-TEST(FilesRules, WholeDrivesAreNotFolders) {
+TEST(FilesCore, WholeDrivesAreNotFolders) {
   for (const char* path : {"", "\\", "/", "C:", "c:\\", "C:/", "C:\\\\", "\\\\server", "\\\\server\\share",
                            "\\\\server\\share\\"})
     EXPECT_TRUE(IsWholeDrive(path)) << path;
@@ -131,7 +131,7 @@ TEST(FilesRules, WholeDrivesAreNotFolders) {
     EXPECT_FALSE(IsWholeDrive(path)) << path;
 }
 
-TEST(FilesRules, SelfDeleteBatch) {
+TEST(FilesCore, SelfDeleteBatch) {
   EXPECT_EQ(SelfDeleteBatchText("C:\\P Q\\X_a.exe", "C:\\P Q", "C:\\T\\_DEL_ME_.BAT", false),
             ":START\r\n"
             "DEL \"C:\\P Q\\X_a.exe\"\r\n"

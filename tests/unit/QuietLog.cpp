@@ -2,7 +2,7 @@
 // may be running for another test, whose capture they would spoil. Tests that
 // look at the log install their own delivery. This runs after the log's
 // installer, which comes first of all start-up code.
-#include "system/VDebugStream.h"
+#include "system/VDebugCore.h"
 
 namespace {
 const bool kQuietLog = [] {

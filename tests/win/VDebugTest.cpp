@@ -7,7 +7,7 @@
 
 #include "WinTestSupport.h"
 #include "system/VDebug.h"
-#include "system/VDebugStream.h"
+#include "system/VDebugCore.h"
 
 namespace vk {
 namespace {

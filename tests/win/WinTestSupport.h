@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "system/VDebugStream.h"
+#include "system/VDebugCore.h"
 
 namespace vk::test {
 

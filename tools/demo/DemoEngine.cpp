@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "system/VDebugStream.h"
+#include "system/VDebugCore.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   const char* commandLine = GetCommandLineA();

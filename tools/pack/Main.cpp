@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "system/VDebugStream.h"
+#include "system/VDebugCore.h"
 
 #include "PackBuild.h"
 #include "PackExtract.h"

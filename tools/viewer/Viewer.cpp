@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "system/VDebug.h"
+#include "system/WinOwners.h"
 
 namespace {
 
@@ -72,24 +73,6 @@ bool ParseOptions(int argc, char** argv, Options& options) {
   }
   return true;
 }
-
-class Handle {
-public:
-  explicit Handle(HANDLE handle = nullptr) : handle_(handle) {}
-  ~Handle() {
-    if (handle_) CloseHandle(handle_);
-  }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  HANDLE get() const { return handle_; }
-  void reset(HANDLE handle) {
-    if (handle_) CloseHandle(handle_);
-    handle_ = handle;
-  }
-
-private:
-  HANDLE handle_;
-};
 
 // The viewer window; its procedure forwards to the object in the user data.
 class ViewerWindow {
@@ -207,21 +190,21 @@ int main(int argc, char** argv) {
   }
 
   std::vector<HANDLE> awaited;
-  Handle stopEvent;
+  vk::WinHandle stopEvent;
   if (!options.stopEvent.empty()) {
-    stopEvent.reset(CreateEventA(nullptr, TRUE, FALSE, options.stopEvent.c_str()));
-    if (!stopEvent.get()) {
+    stopEvent.Reset(CreateEventA(nullptr, TRUE, FALSE, options.stopEvent.c_str()));
+    if (!stopEvent) {
       std::fprintf(stderr, "vorkit-viewer: cannot open event %s\n", options.stopEvent.c_str());
       return 1;
     }
-    awaited.push_back(stopEvent.get());
+    awaited.push_back(stopEvent.Get());
   }
   if (!options.readyEvent.empty()) {
-    Handle ready(CreateEventA(nullptr, TRUE, FALSE, options.readyEvent.c_str()));
-    if (ready.get()) SetEvent(ready.get());
+    vk::WinHandle ready(CreateEventA(nullptr, TRUE, FALSE, options.readyEvent.c_str()));
+    if (ready) SetEvent(ready.Get());
   }
 
-  Handle process;
+  vk::WinHandle process;
   if (!options.run.empty()) {
     STARTUPINFOA si{};
     si.cb = sizeof si;
@@ -232,19 +215,19 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "vorkit-viewer: cannot start %s (error %lu)\n", options.run.c_str(), GetLastError());
       return 1;
     }
-    CloseHandle(pi.hThread);
-    process.reset(pi.hProcess);
-    awaited.push_back(process.get());
+    vk::WinHandle thread(pi.hThread);
+    process.Reset(pi.hProcess);
+    awaited.push_back(process.Get());
   }
 
   RunLoop(awaited, options.quitAfterMs, window);
   DrainMessages();
 
   int exitCode = 0;
-  if (process.get()) {
+  if (process) {
     DWORD code = 0;
-    WaitForSingleObject(process.get(), 0);
-    GetExitCodeProcess(process.get(), &code);
+    WaitForSingleObject(process.Get(), 0);
+    GetExitCodeProcess(process.Get(), &code);
     if (code != STILL_ACTIVE) {
       std::fprintf(stderr, "exit code: %lu\n", code);
       exitCode = static_cast<int>(code);

@@ -2,12 +2,12 @@
 
 #include <map>
 
-#include "system/ProcessViewerRules.h"
+#include "system/ProcessViewerCore.h"
 
 namespace vk {
 namespace {
 
-TEST(ProcessViewerRules, SameNameIgnoresBlanksAndCaseButNeverMatchesEmpty) {
+TEST(ProcessViewerCore, SameNameIgnoresBlanksAndCaseButNeverMatchesEmpty) {
   struct Case {
     const char* a;
     const char* b;
@@ -25,12 +25,12 @@ TEST(ProcessViewerRules, SameNameIgnoresBlanksAndCaseButNeverMatchesEmpty) {
   for (const auto& c : cases) EXPECT_EQ(SameName(c.a, c.b), c.same) << c.a << " / " << c.b;
 }
 
-TEST(ProcessViewerRules, NamesHandedInByCallers) {
+TEST(ProcessViewerCore, NamesHandedInByCallers) {
   EXPECT_EQ(CleanExeName("  \"C:\\Program Files\\Product.exe\"  "), "C:\\Program Files\\Product.exe");
   EXPECT_EQ(CleanExeName("\"\"Product.exe\""), "Product.exe");
 }
 
-TEST(ProcessViewerRules, ProcessRunsExeByFullPathBaseNameOrShortForm) {
+TEST(ProcessViewerCore, ProcessRunsExeByFullPathBaseNameOrShortForm) {
   ProcessNames product{"C:\\Program Files\\Maker\\Product.exe", "Product.exe", "C:\\PROGRA~1\\Maker\\Product.exe"};
   ProcessNames unreadable{};
   struct Case {
@@ -67,7 +67,7 @@ const char kTaskList[] =
     "\"product.exe\",\"5000\",\"Console\",\"1\",\"20,480 K\"\r\n"
     "\"Agent X.exe\",\"77\",\"Console\",\"1\",\"2 K\"\r\n\r\n";
 
-TEST(ProcessViewerRules, TaskListOutputGivesTheFirstUsableId) {
+TEST(ProcessViewerCore, TaskListOutputGivesTheFirstUsableId) {
   struct Case {
     const char* output;
     const char* fileName;
@@ -100,7 +100,7 @@ std::string FakeShortPath(std::string_view path) {
   return found == shortForms.end() ? "" : found->second;
 }
 
-TEST(ProcessViewerRules, NameListIsSearchedFromItsLastEntry) {
+TEST(ProcessViewerCore, NameListIsSearchedFromItsLastEntry) {
   const char list[] = "|System Idle Process=0|Product.exe=100|Helper=Tool.exe=150|product.exe=200|"
                       "Long Product Name.exe=300|Broken.exe=x|";
   struct Case {
@@ -127,7 +127,7 @@ TEST(ProcessViewerRules, NameListIsSearchedFromItsLastEntry) {
   }
 }
 
-TEST(ProcessViewerRules, MethodsByWindowsFamily) {
+TEST(ProcessViewerCore, MethodsByWindowsFamily) {
   WindowsFamily nine{false, false, false}, xp{true, true, false}, seven{true, false, false}, ten{true, false, true};
   EXPECT_EQ(MainWindowPidMethod(nine), PidMethod::Snapshot);
   EXPECT_EQ(MainWindowPidMethod(xp), PidMethod::Modules);

@@ -1,4 +1,4 @@
-#include "system/VDebugStream.h"
+#include "system/VDebugCore.h"
 
 #include <cstring>
 

@@ -1,10 +1,10 @@
-#include "system/ProcessAnalizer.h"
+#include "system/ProcessMainWindow.h"
 
 #include <unordered_map>
 
 namespace vk {
 
-bool TAnalizer::Add(const AnalizedWindow& window) {
+bool TAnalizer::Add(const CandidateWindow& window) {
   if (Count >= kMaxWindows) return false;
   windows_.push_back(window);
   Handles.push_back(window.handle);

@@ -1,4 +1,4 @@
-#include "system/ExecPipeCommand.h"
+#include "system/ExecPipeCore.h"
 
 #include "system/UtilsText.h"
 

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "system/ExecPipeCommand.h"
+#include "system/ExecPipeCore.h"
 
 namespace vk {
 namespace {
 
-TEST(ExecPipeCommand, QuotesAProgramWithBlanksOnce) {
+TEST(ExecPipeCore, QuotesAProgramWithBlanksOnce) {
   struct Case {
     const char* program;
     const char* params;
@@ -20,7 +20,7 @@ TEST(ExecPipeCommand, QuotesAProgramWithBlanksOnce) {
   for (const auto& c : cases) EXPECT_EQ(CaptureCommandLine(c.program, c.params), c.line) << c.program;
 }
 
-TEST(ExecPipeCommand, StartFailureTextShowsTheStartOfTheLine) {
+TEST(ExecPipeCore, StartFailureTextShowsTheStartOfTheLine) {
   EXPECT_EQ(StartFailureText("tool.exe /x", "The system cannot find the file specified"),
             "tool.exe /x --- The system cannot find the file specified");
   std::string longLine(300, 'a');

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "system/UtilsWinNames.h"
+#include "system/UtilsWindowsVersionTable.h"
 
 namespace vk {
 namespace {
@@ -9,7 +9,7 @@ WindowsVersionRecord Nt(uint32_t major, uint32_t minor, uint32_t build = 0) {
   return {major, minor, build, kPlatformNT, ""};
 }
 
-TEST(UtilsWinNames, NameTableRowByRow) {
+TEST(UtilsWindowsVersionTable, NameTableRowByRow) {
   struct Case {
     WindowsVersionRecord v;
     bool is64, server;
@@ -66,13 +66,13 @@ TEST(UtilsWinNames, NameTableRowByRow) {
   }
 }
 
-TEST(UtilsWinNames, CarriesBuildAndTrimmedServicePack) {
+TEST(UtilsWindowsVersionTable, CarriesBuildAndTrimmedServicePack) {
   WindowsName n = WindowsNameOf({5, 1, 2600, kPlatformNT, "  Service Pack 3 "}, false, false);
   EXPECT_EQ(n.build, 2600u);
   EXPECT_EQ(n.servicePack, "Service Pack 3");
 }
 
-TEST(UtilsWinNames, CorrectsFromTheKernelVersion) {
+TEST(UtilsWindowsVersionTable, CorrectsFromTheKernelVersion) {
   struct Case {
     WindowsVersionRecord reported;
     const char* kernel;
@@ -101,7 +101,7 @@ TEST(UtilsWinNames, CorrectsFromTheKernelVersion) {
   }
 }
 
-TEST(UtilsWinNames, FamilyTests) {
+TEST(UtilsWindowsVersionTable, FamilyTests) {
   struct Case {
     WindowsVersionRecord v;
     bool nt, xp, win8;
@@ -123,7 +123,7 @@ TEST(UtilsWinNames, FamilyTests) {
   }
 }
 
-TEST(UtilsWinNames, InfoKeyOfTheFamily) {
+TEST(UtilsWindowsVersionTable, InfoKeyOfTheFamily) {
   EXPECT_EQ(WindowsInfoKeyFor(true), "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion");
   EXPECT_EQ(WindowsInfoKeyFor(false), "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion");
 }

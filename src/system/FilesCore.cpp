@@ -1,4 +1,4 @@
-#include "system/FilesRules.h"
+#include "system/FilesCore.h"
 
 namespace vk {
 

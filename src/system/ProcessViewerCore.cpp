@@ -1,4 +1,4 @@
-#include "system/ProcessViewerRules.h"
+#include "system/ProcessViewerCore.h"
 
 #include "system/UtilsText.h"
 

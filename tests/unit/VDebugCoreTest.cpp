@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "system/VDebugStream.h"
+#include "system/VDebugCore.h"
 
 namespace vk {
 namespace {

@@ -1,4 +1,4 @@
-#include "update/InetHTTPRules.h"
+#include "update/InetHTTPCore.h"
 
 #include <algorithm>
 #include <climits>

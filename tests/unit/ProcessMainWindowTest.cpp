@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "system/ProcessAnalizer.h"
+#include "system/ProcessMainWindow.h"
 
 namespace vk {
 namespace {
@@ -10,11 +10,11 @@ namespace {
 // handle, root owner, has text, visible
 struct WindowSet {
   const char* name;
-  std::vector<AnalizedWindow> windows;
+  std::vector<CandidateWindow> windows;
   WindowId main;
 };
 
-TEST(ProcessAnalizer, ChoosesTheWindowThatOwnsMost) {
+TEST(ProcessMainWindow, ChoosesTheWindowThatOwnsMost) {
   const WindowSet sets[] = {
       {"captioned main window and its hidden tool window, tool first",
        {{20, 10, false, false}, {10, 10, true, true}}, 10},
@@ -30,32 +30,32 @@ TEST(ProcessAnalizer, ChoosesTheWindowThatOwnsMost) {
       {"no windows", {}, 0},
   };
   for (const auto& set : sets) {
-    TAnalizer analizer(1234);
-    for (const auto& window : set.windows) analizer.Add(window);
-    analizer.Score();
-    EXPECT_EQ(analizer.MainWindow(), set.main) << set.name;
+    TAnalizer chooser(1234);
+    for (const auto& window : set.windows) chooser.Add(window);
+    chooser.Score();
+    EXPECT_EQ(chooser.MainWindow(), set.main) << set.name;
   }
 }
 
-TEST(ProcessAnalizer, ScoresOfTheMainWindowAndItsToolWindow) {
-  TAnalizer analizer(1);
-  analizer.Add({20, 10, true, false});
-  analizer.Add({10, 10, true, true});
-  analizer.Score();
-  ASSERT_EQ(analizer.Count, 2);
-  EXPECT_EQ(analizer.Scores[0], 2);   // owned: no vote of its own, a text
-  EXPECT_EQ(analizer.Scores[1], 11);  // two votes x 4, a text, visible
+TEST(ProcessMainWindow, ScoresOfTheMainWindowAndItsToolWindow) {
+  TAnalizer chooser(1);
+  chooser.Add({20, 10, true, false});
+  chooser.Add({10, 10, true, true});
+  chooser.Score();
+  ASSERT_EQ(chooser.Count, 2);
+  EXPECT_EQ(chooser.Scores[0], 2);   // owned: no vote of its own, a text
+  EXPECT_EQ(chooser.Scores[1], 11);  // two votes x 4, a text, visible
 }
 
-TEST(ProcessAnalizer, StoresAtMost2001WindowsAndScoresWithoutOverflow) {
-  TAnalizer analizer(1);
+TEST(ProcessMainWindow, StoresAtMost2001WindowsAndScoresWithoutOverflow) {
+  TAnalizer chooser(1);
   // One visible owner with 2100 hidden owned windows: only 2001 are stored.
-  for (WindowId h = 1; h <= 2100; ++h) analizer.Add({h, 1, false, h == 1});
-  EXPECT_EQ(analizer.Count, TAnalizer::kMaxWindows);
-  EXPECT_FALSE(analizer.Add({5000, 5000, true, true}));
-  analizer.Score();
-  EXPECT_EQ(analizer.Scores[0], 2001 * 4 + 1);
-  EXPECT_EQ(analizer.MainWindow(), 1u);
+  for (WindowId h = 1; h <= 2100; ++h) chooser.Add({h, 1, false, h == 1});
+  EXPECT_EQ(chooser.Count, TAnalizer::kMaxWindows);
+  EXPECT_FALSE(chooser.Add({5000, 5000, true, true}));
+  chooser.Score();
+  EXPECT_EQ(chooser.Scores[0], 2001 * 4 + 1);
+  EXPECT_EQ(chooser.MainWindow(), 1u);
 }
 
 }  // namespace

@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "update/InetHTTPRules.h"
+#include "update/InetHTTPCore.h"
 
 namespace vk {
 namespace {
 
-TEST(InetHTTPRules, NamesAndSchemes) {
+TEST(InetHTTPCore, NamesAndSchemes) {
   EXPECT_EQ(DownloadDisplayName("http://host/dir/Setup.exe"), "Setup.exe");
   EXPECT_EQ(DownloadDisplayName("host\\dir/file"), "file");
   EXPECT_EQ(DownloadDisplayName("Setup.exe"), "Setup.exe");
@@ -29,7 +29,7 @@ TEST(InetHTTPRules, NamesAndSchemes) {
   for (const auto& c : cases) EXPECT_EQ(DownloadUrl(c.url), c.opened) << c.url;
 }
 
-TEST(InetHTTPRules, ChunksAndRanges) {
+TEST(InetHTTPCore, ChunksAndRanges) {
   struct Case {
     int64_t length, chunk;
     int32_t maximum;
@@ -60,14 +60,14 @@ TEST(InetHTTPRules, ChunksAndRanges) {
   EXPECT_TRUE(DownloadShowsKB(kUnknownLength));
 }
 
-TEST(InetHTTPRules, PartialNameSumsModulo32Bits) {
+TEST(InetHTTPCore, PartialNameSumsModulo32Bits) {
   EXPECT_EQ(PartialFileName("C:\\T\\s.exe", 100, 5), "C:\\T\\s.exe.105");
   EXPECT_EQ(PartialFileName("s", kUnknownLength, 0), "s.4294967295");
   EXPECT_EQ(PartialFileName("s", kUnknownLength, 2), "s.1");
   EXPECT_EQ(PartialFileName("s", (5LL << 30) + 7, 1), "s.1073741832");  // 5 GB + 8 modulo 2^32
 }
 
-TEST(InetHTTPRules, Errors) {
+TEST(InetHTTPCore, Errors) {
   EXPECT_EQ(HttpStatusErrorText("http://h/f", 404, "Not Found"), "http://h/f --- HTTP 404 Not Found");
   EXPECT_EQ(HttpStatusErrorText("http://h/f", 500, " "), "http://h/f --- HTTP 500");
   EXPECT_EQ(ReadErrorText("f", "The operation timed out", "HTTP/1.1 200"),
@@ -80,7 +80,7 @@ TEST(InetHTTPRules, Errors) {
   EXPECT_FALSE(IsSuccessStatus(302));
 }
 
-TEST(InetHTTPRules, JudgesTheEnd) {
+TEST(InetHTTPCore, JudgesTheEnd) {
   struct Case {
     DownloadEnd end;
     const char* error;

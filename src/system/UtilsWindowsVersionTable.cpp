@@ -1,4 +1,4 @@
-#include "system/UtilsWinNames.h"
+#include "system/UtilsWindowsVersionTable.h"
 
 #include <span>
 

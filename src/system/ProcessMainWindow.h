@@ -10,7 +10,7 @@
 namespace vk {
 
 // One candidate window as the analyser sees it.
-struct AnalizedWindow {
+struct CandidateWindow {
   WindowId handle = 0;
   WindowId rootOwner = 0;  // the top of its owner chain; itself when unowned
   bool hasText = false;
@@ -25,7 +25,7 @@ public:
 
   // Stores a window of the process; further windows beyond kMaxWindows are
   // not stored (false).
-  bool Add(const AnalizedWindow& window);
+  bool Add(const CandidateWindow& window);
 
   // Scores the stored windows: each window that is the top owner of a stored
   // window (itself included) gains a point; times 4; 2 more with a window
@@ -42,7 +42,7 @@ public:
   int32_t Pid = 0;
 
 private:
-  std::vector<AnalizedWindow> windows_;
+  std::vector<CandidateWindow> windows_;
 };
 
 }  // namespace vk

@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <stdexcept>
+
+#include "WinTestSupport.h"
+#include "system/WinOwners.h"
+
+namespace vk {
+namespace {
+
+using test::Exists;
+using test::MakeFile;
+using test::TempFolder;
+
+// A run that ends by returning, by an exception, or keeps its folder; the
+// folder holds a read-only file and a subfolder as an engine leaves them.
+TEST(WorkFolder, RemovedOnEveryWayOutUnlessKept) {
+  enum class End { Return, Throw, Keep };
+  for (End end : {End::Return, End::Throw, End::Keep}) {
+    SCOPED_TRACE(static_cast<int>(end));
+    TempFolder temp("work");
+    const std::string path = temp / "SETUP_1";
+    auto run = [&] {
+      WorkFolder work(path + "\\");
+      EXPECT_TRUE(work.Made());
+      EXPECT_EQ(work.Path(), path);
+      CreateDirectoryA((path + "\\sub").c_str(), nullptr);
+      MakeFile(path + "\\sub\\Engine.exe", "x", FILE_ATTRIBUTE_READONLY);
+      if (end == End::Keep) work.Keep();
+      if (end == End::Throw) throw std::runtime_error("setup failed");
+    };
+    if (end == End::Throw)
+      EXPECT_THROW(run(), std::runtime_error);
+    else
+      run();
+    EXPECT_EQ(Exists(path + "\\sub\\Engine.exe"), end == End::Keep);
+    EXPECT_EQ(Exists(path), end == End::Keep);
+  }
+}
+
+// What stands at the path is not reused: it goes first, parents are made.
+// A folder that cannot be emptied is not taken, and then not removed either.
+TEST(WorkFolder, MadeAfreshOrNotAtAll) {
+  TempFolder temp("work");
+  const std::string path = temp / "parent\\SETUP_2";
+  CreateDirectoryA((temp / "parent").c_str(), nullptr);
+  CreateDirectoryA(path.c_str(), nullptr);
+  MakeFile(path + "\\Engine.exe", "planted", FILE_ATTRIBUTE_READONLY);
+  {
+    WorkFolder work(path);
+    EXPECT_TRUE(work.Made());
+    EXPECT_FALSE(Exists(path + "\\Engine.exe"));
+  }
+  EXPECT_FALSE(Exists(path));
+
+  const std::string deep = temp / "a\\b\\SETUP_3";
+  { EXPECT_TRUE(WorkFolder(deep).Made()); }
+  EXPECT_FALSE(Exists(deep));
+  EXPECT_TRUE(Exists(temp / "a\\b"));  // only the work folder is the run's
+
+  CreateDirectoryA(path.c_str(), nullptr);
+  MakeFile(path + "\\busy.txt");
+  {
+    test::LockedFile lock(path + "\\busy.txt");
+    ASSERT_TRUE(lock.Held());
+    WorkFolder work(path);
+    EXPECT_FALSE(work.Made());
+  }
+  EXPECT_TRUE(Exists(path + "\\busy.txt"));
+  for (const char* whole : {"", "C:\\", "\\\\server\\share"}) EXPECT_FALSE(WorkFolder(whole).Made()) << whole;
+}
+
+}  // namespace
+}  // namespace vk
