@@ -15,6 +15,7 @@
 #include "system/Files.h"
 #include "system/UtilsVersion.h"
 #include "system/VDebugCore.h"
+#include "update/VMsgBoxWait.h"
 
 namespace vk {
 
@@ -38,6 +39,7 @@ RunModeInputs RunModeInputsOf(const TGFileInfo& reader, const TStubGlob& glob) {
 int MainRoutine() {
   SetSystemLocale(GetThreadLocale());
   UseSystemLeadBytes();
+  InstallMessagePump();
   TStubGlob& glob = StubGlob();
   glob.OwnPath = OwnExePath(false);
   glob.RawCommandLine = GetCommandLineA();

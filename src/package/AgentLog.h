@@ -2,9 +2,10 @@
 // log, written only by agent copies whose package asks for it. The agent and
 // its "X_" copy append to the same file; the thread id tells them apart.
 #pragma once
-#include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "package/AgentLogCore.h"
 
 namespace vk {
 
@@ -19,15 +20,5 @@ std::string AgentLogPath();
 void SetAgentLogIndent(std::string_view indent);
 // Appends one line when the log is enabled; a line that cannot be written is lost.
 void WriteAgentLog(std::string_view message);
-
-// The pure parts, over given values.
-std::string AgentLogPathFor(std::string_view ownPath);
-struct AgentLogTime {
-  int year, month, day, hour, minute, second;
-};
-// "dd/mm/yy HH:NN:SS", a blank, the thread id right-aligned to 5, the indent,
-// the message and CR LF.
-std::string AgentLogLineText(const AgentLogTime& time, uint32_t threadId, std::string_view indent,
-                             std::string_view message);
 
 }  // namespace vk

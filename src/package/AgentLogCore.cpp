@@ -1,7 +1,7 @@
 // The agent log's path rule and line format.
 #include <cstdio>
 
-#include "package/AgentLog.h"
+#include "package/AgentLogCore.h"
 
 namespace vk {
 

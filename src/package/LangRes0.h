@@ -6,19 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "package/LangRes0Core.h"
+
 namespace vk {
 
-// Win32: the file beside the running launcher.
+// The file beside the running launcher.
 std::string HelpLanguageFile();
 std::string HelpString(std::string_view key, std::string_view def);
 // HelpString with every "<?>" replaced by argument.
 std::string HelpMessage(std::string_view key, std::string_view def, std::string_view argument);
-
-// Pure steps of the above.
-std::string HelpLanguageFileIn(std::string_view folderWithBackslash);
-// "|" around a value keeps its outer spaces: "| a |" gives " a ", "|" alone
-// gives empty, a value with "|" at one end only stays as it is.
-std::string UnwrapHelpValue(std::string_view value);
-std::string FillHelpMessage(std::string_view text, std::string_view argument);
 
 }  // namespace vk

@@ -1,4 +1,4 @@
-#include "package/LangRes0.h"
+#include "package/LangRes0Core.h"
 #include "system/UtilsText.h"
 
 namespace vk {

@@ -8,7 +8,7 @@
 #include "system/UtilsLastError.h"
 #include "system/VDebugCore.h"
 #include "system/WinOwners.h"
-#include "update/VMsgBoxWait.h"
+#include "system/MessagePump.h"
 
 namespace vk {
 
@@ -125,7 +125,7 @@ bool RunAndCapture(std::string_view program, std::string_view params, int showCm
     if (waited != WAIT_TIMEOUT && !more) break;
   }
 
-  YieldFor(0, afterExitMs);
+  WaitPumping(0, afterExitMs);
   DrainAll(output.read.Get(), outText, capture);
   DrainAll(error.read.Get(), errText, capture);
   return exitCode == 0;

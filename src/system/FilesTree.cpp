@@ -7,9 +7,9 @@
 
 #include "system/BinFile.h"
 #include "system/Files.h"
+#include "system/MessagePump.h"
 #include "system/VDebugCore.h"
 #include "system/WinOwners.h"
-#include "update/VMsgBoxWait.h"
 
 namespace vk {
 
@@ -51,7 +51,7 @@ std::string SearchSubfolders(const std::string& folder, Visit visit) {
       std::string hit = visit(folder + "\\" + entries.Name());
       if (!hit.empty()) return hit;
     }
-    PumpMessages();
+    PumpWaitingMessages();
   } while (entries.Next());
   return {};
 }
@@ -158,7 +158,7 @@ bool DeleteFolderTree(const std::string& folder, bool clearAttributes) {
             DeleteFolderTree(sub, clearAttributes);
         }
         // Keep the windows alive, but no pause: a large tree must not take minutes.
-        PumpMessages();
+        PumpWaitingMessages();
       } while (entries.Next());
     }
   }

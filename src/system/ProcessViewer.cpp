@@ -5,14 +5,15 @@
 #include "system/ExecPipe.h"
 #include "system/Files.h"
 #include "system/FilesPath.h"
+#include "system/MessagePump.h"
 #include "system/Process.h"
 #include "system/ProcessMainWindow.h"
 #include "system/UtilsLastError.h"
 #include "system/UtilsSysInfo.h"
+#include "system/Win64.h"
 #include "system/UtilsText.h"
 #include "system/VDebugCore.h"
 #include "system/WinOwners.h"
-#include "update/VMsgBoxWait.h"
 
 namespace vk {
 
@@ -252,7 +253,7 @@ void WaitUntilProcessGone(std::string_view exeName, uint32_t timeoutMs) {
   DWORD start = GetTickCount();
   do {
     if (!IsProcessRunning(name)) return;
-    YieldFor(0, 100);
+    WaitPumping(0, 100);
   } while (GetTickCount() - start < limit);
 }
 
@@ -262,7 +263,7 @@ void WaitWhileWindowExists(std::string_view className, std::string_view title) {
   std::string classText(className), titleText(title);
   while (FindWindowA(classText.empty() ? nullptr : classText.c_str(),
                      titleText.empty() ? nullptr : titleText.c_str())) {
-    YieldX(100);
+    WaitPumping(100, 100);
   }
 }
 

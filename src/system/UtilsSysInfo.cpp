@@ -157,12 +157,6 @@ std::string WindowText(HWND window) {
   return n > 0 ? std::string(buffer.data(), n) : "";
 }
 
-FARPROC LoadFunction(std::string_view library, std::string_view function) {
-  HMODULE module = LoadSystemLibrary(library);
-  if (!module || function.empty() || function.find('\0') != std::string_view::npos) return nullptr;
-  return GetProcAddress(module, std::string(function).c_str());
-}
-
 bool ShellOpen(std::string_view file, std::string_view parameters, int showCmd) {
   std::string fileZ(file), parametersZ(parameters);
   HINSTANCE result = ShellExecuteA(GetDesktopWindow(), nullptr, fileZ.c_str(), parametersZ.c_str(), nullptr,

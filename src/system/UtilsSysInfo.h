@@ -50,15 +50,6 @@ HWND RootOwner(HWND window);
 std::string WindowClassName(HWND window);
 std::string WindowText(HWND window);
 
-// The function of a system library (loaded from the system folder, and left
-// loaded); null when either is missing.
-FARPROC LoadFunction(std::string_view library, std::string_view function);
-// The same, typed as the function it is.
-template <typename Fn>
-Fn LoadFunctionAs(std::string_view library, std::string_view function) {
-  return reinterpret_cast<Fn>(reinterpret_cast<void*>(LoadFunction(library, function)));
-}
-
 // Opens the file with the shell's default verb; true when the shell accepted.
 bool ShellOpen(std::string_view file, std::string_view parameters, int showCmd);
 

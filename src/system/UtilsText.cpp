@@ -9,7 +9,6 @@
 #include <limits>
 #include <random>
 
-#include "package/VSUB.h"
 
 namespace vk {
 
@@ -17,7 +16,7 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 constexpr std::string_view kScrambleMark = "Scrambled=01";
-constexpr std::string_view kMonths = "||JAN|FEB|MAR|APR|MAY|JUN|JUL|AUG|SEP|OCT|NOV|DEC|";
+constexpr std::string_view kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 
 // Latest value the date texts can show with a four-digit year: 31 Dec 9999 23:59:59.999.
 constexpr double kLastDateTime = 2958465.0 + 86399999.0 / 86400000.0;
@@ -212,7 +211,7 @@ std::string DateTextDMY(double dateTime) {
   const DateFields f = SplitDateTime(GuardDateTime(dateTime));
   char year[8];
   std::snprintf(year, sizeof year, "%04d", f.year);
-  return TwoDigits(f.day) + "-" + SUB::Item(kMonths, f.month) + "-" + year;
+  return TwoDigits(f.day) + "-" + (f.month >= 1 && f.month <= 12 ? std::string(kMonths[f.month - 1]) : std::string()) + "-" + year;
 }
 
 std::string DateTimeTextDMY(std::string_view separator, double dateTime, char timeSeparator) {

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "system/UtilsSysInfo.h"
+#include "system/Win64.h"
 #include "system/VDebugCore.h"
 
 namespace vk {

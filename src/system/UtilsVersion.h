@@ -2,7 +2,8 @@
 // name means the launcher's own executable. Failures give an empty text.
 #pragma once
 #include <string>
-#include <string_view>
+
+#include "system/UtilsVersionCore.h"
 
 namespace vk {
 
@@ -13,11 +14,5 @@ std::string GetExeVersion(const std::string& fileName = "", int width = 1, int p
 // The "ProductVersion" string of the first translation, "," read as ".";
 // reformatted when width > 1 or parts < 4.
 std::string GetProductVersion(const std::string& fileName = "", int width = 1, int parts = 4);
-
-// A version text as `parts` numbers of at least `width` digits joined by ".":
-// "," counts as ".", characters other than digits and "." are dropped, missing
-// or empty numbers count as 0 (6.3.9600.17415, width 2, parts 4 gives
-// 06.03.9600.17415).
-std::string ReformatVersion(std::string_view text, int width, int parts);
 
 }  // namespace vk

@@ -1,5 +1,5 @@
 // The portable half of the version queries: reformatting a version text.
-#include "system/UtilsVersion.h"
+#include "system/UtilsVersionCore.h"
 
 #include <algorithm>
 

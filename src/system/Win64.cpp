@@ -83,6 +83,12 @@ HMODULE LoadSystemLibrary(std::string_view name) {
   return win64_detail::LoadByFullPath(name);
 }
 
+FARPROC LoadFunction(std::string_view library, std::string_view function) {
+  HMODULE module = LoadSystemLibrary(library);
+  if (!module || function.empty() || function.find('\0') != std::string_view::npos) return nullptr;
+  return GetProcAddress(module, std::string(function).c_str());
+}
+
 void PreloadSystemLibraries() {
   static const char* const kLibraries[] = {"shell32.dll", "USP10.dll", "MSLS31.dll", "RICHED32.DLL"};
   for (const char* library : kLibraries) {

@@ -25,6 +25,15 @@ constexpr bool kUse64BitRegistryView = false;
 // Returns null when the library is not there; the caller keeps the reference.
 HMODULE LoadSystemLibrary(std::string_view name);
 
+// The function of a system library (loaded from the system folder, and left
+// loaded); null when either is missing.
+FARPROC LoadFunction(std::string_view library, std::string_view function);
+// The same, typed as the function it is.
+template <typename Fn>
+Fn LoadFunctionAs(std::string_view library, std::string_view function) {
+  return reinterpret_cast<Fn>(reinterpret_cast<void*>(LoadFunction(library, function)));
+}
+
 // The system folder with the name appended ("C:\Windows\system32\x.dll");
 // empty when the system folder cannot be read or the name is not bare.
 std::string SystemLibraryPath(std::string_view name);

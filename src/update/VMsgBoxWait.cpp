@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "system/MessagePump.h"
 #include "system/VDebugCore.h"
 
 namespace vk {
@@ -81,6 +82,8 @@ void YieldX(uint32_t sleepMs) {
   PumpMessages();
   Sleep(sleepMs);
 }
+
+void InstallMessagePump() { SetMessagePump({.pump = PumpMessages, .waitFor = YieldFor}); }
 
 uint32_t YieldSlice(uint32_t sliceMs, uint32_t durationMs) {
   if (sliceMs != 0) return sliceMs;

@@ -16,6 +16,9 @@ void YieldX(uint32_t sleepMs);
 // Calls YieldX(slice) at least once and again until durationMs have passed on
 // the high-resolution clock.
 void YieldFor(uint32_t sliceMs, uint32_t durationMs);
+// Hands PumpMessages and YieldFor to the system units (MessagePump.h); part
+// of the launcher's start-up.
+void InstallMessagePump();
 // The slice YieldFor uses: sliceMs, or for 0 a tenth of the duration held to 1..25.
 uint32_t YieldSlice(uint32_t sliceMs, uint32_t durationMs);
 

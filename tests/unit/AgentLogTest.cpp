@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "package/AgentLog.h"
+#include "package/AgentLogCore.h"
 
 namespace vk {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "package/LangRes0.h"
+#include "package/LangRes0Core.h"
 
 namespace vk {
 namespace {

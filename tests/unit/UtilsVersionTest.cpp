@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "system/UtilsVersion.h"
+#include "system/UtilsVersionCore.h"
 
 namespace vk {
 namespace {

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "system/VDebug.h"
+#include "update/VMsgBoxWait.h"
 
 namespace vk::test {
 
@@ -53,6 +54,12 @@ void DeliverWhileViewerLocked(std::string_view piece) {
 const bool kLogGated = [] {
   g_installedDelivery = Log().Delivery();
   Log().SetDelivery(&DeliverWhileViewerLocked);
+  return true;
+}();
+
+// The system units pump messages through the dialog layer, as in the launcher.
+const bool kPumpInstalled = [] {
+  InstallMessagePump();
   return true;
 }();
 
