@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <string>
 
-#include "system/UtilsSysInfo.h"
+#include "system/Win64.h"
 #include "update/InetHTTP.h"
 #include "update/VProgBar.h"
 

@@ -179,9 +179,9 @@ DownloadEnd ReadBody(HINTERNET request, int64_t length, const std::string& displ
   std::vector<char> buffer(kDownloadBufferSize);
   TBytesRate rate(DownloadShowsKB(length), DownloadShowsMB(length));
   for (;;) {
-    // Pump, but never sleep: a pause per chunk would hold the transfer to a
-    // few hundred KB/s whatever the line.
-    PumpMessages();
+    // Keep the windows alive, but never sleep: a pause per chunk would hold
+    // the transfer to a few hundred KB/s whatever the line.
+    PumpMessagesWhenDue();
     DWORD got = 0;
     bool ok = inet.readFile && inet.readFile(request, buffer.data(), chunk, &got);
     if (ok) {
@@ -195,8 +195,10 @@ DownloadEnd ReadBody(HINTERNET request, int64_t length, const std::string& displ
       end.readError = ReadErrorText(displayName, systemText, systemText.empty() ? LastResponseText() : "");
       got = 0;
     }
-    std::string text = rate.ProgressText(length, end.received, got);
-    if (ok && got > 0 && progress) progress->SetText(text);
+    if (progress) {
+      std::string text = rate.ProgressText(length, end.received, got);
+      if (ok && got > 0) progress->SetText(text);
+    }
     end.aborted = DownloadAborted();
     if (!ok || got == 0 || end.aborted) break;
   }

@@ -5,9 +5,11 @@
 namespace vk {
 
 namespace {
+// Text events come with every chunk of a download: without a wait of their
+// own they only pump when due.
 void Wait(uint32_t ms) {
   if (ms == 0)
-    PumpMessages();
+    PumpMessagesWhenDue();
   else
     YieldFor(0, ms);
 }

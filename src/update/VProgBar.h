@@ -27,7 +27,8 @@ public:
   void ResetWaits();
 
   // Waits around each event, in milliseconds; a wait of 0 only pumps the
-  // waiting messages (a pause per event would slow every chunk of a download).
+  // waiting messages, when due (PumpMessagesWhenDue): a pause per event would
+  // slow every chunk of a download.
   uint32_t WaitBeforeRange = 0, WaitAfterRange = 0;
   uint32_t WaitBeforeText = 0, WaitAfterText = 0;
   uint32_t WaitBeforeFinish = 0, WaitAfterFinish = 0;
