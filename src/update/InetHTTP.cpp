@@ -240,7 +240,9 @@ bool HTTP_DownloadFile_Incremental(HWND window, const std::string& url, const st
   const std::string displayName = DownloadDisplayName(url);
   error.clear();
   data.clear();
-  HTTP_PreConnect(url);
+  // No pre-connect here: it is a whole request for the same URL, and under
+  // Wine closing it reads the body to its end, which halves the throughput
+  // of a large download.
   [&] {
     InetHandle session(OpenSession(kAgentDownload));
     if (!session) {

@@ -22,7 +22,7 @@ bool DownloadAborted();
 bool InternetConnected(std::string& error);
 
 // Opens the URL once and closes it again, so that name lookup and proxy
-// discovery are done before the real request.
+// discovery are done before the real request. The size query does this first.
 void HTTP_PreConnect(const std::string& url);
 
 // The Content-Length the server announces for url; -1 when any step fails or
