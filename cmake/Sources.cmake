@@ -16,6 +16,8 @@ set(VK_PORTABLE_SOURCES
   src/system/UtilsVersionCore.cpp
   src/package/AgentLogCore.cpp
   src/launcher/RunMode.cpp
+  src/launcher/StubSetupCore.cpp
+  src/launcher/StubGlobRules.cpp
   src/system/UtilsRegPath.cpp
   src/system/UtilsWindowsVersionTable.cpp
   src/package/LangRes0Core.cpp
@@ -28,6 +30,10 @@ set(VK_PORTABLE_SOURCES
   src/system/ExecPipeCore.cpp
   src/update/CommUtils.cpp
   src/update/InetHTTPCore.cpp
+  src/update/VMsgBoxMarkup.cpp
+  src/update/VMsgBoxLayout.cpp
+  src/launcher/StubWinLayout.cpp
+  src/launcher/AgentCommands.cpp
 )
 
 # The one platform seam of the core: a binary file and file-system queries.
@@ -40,7 +46,10 @@ set(VK_WIN32_SOURCES
   src/system/UtilsVersion.cpp
   src/package/AgentLog.cpp
   src/launcher/StubGlob.cpp
+  src/launcher/StubGlobWorkDir.cpp
+  src/launcher/StubGlobSettings.cpp
   src/launcher/StubWin.cpp
+  src/launcher/StubSetup.cpp
   src/system/UtilsIni.cpp
   src/system/UtilsRegistry.cpp
   src/system/UtilsLastError.cpp
@@ -57,6 +66,10 @@ set(VK_WIN32_SOURCES
   src/system/ProcessViewer.cpp
   src/system/WorkFolder.cpp
   src/system/MessagePump.cpp
+  src/package/AgentLogNotify.cpp
+  src/update/VMsgBox.cpp
+  src/launcher/StubWinMain.cpp
+  src/launcher/StubWinAgent.cpp
 )
 
 set(VK_LAUNCHER_SOURCES

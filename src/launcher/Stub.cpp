@@ -15,11 +15,20 @@
 #include "system/Files.h"
 #include "system/UtilsVersion.h"
 #include "system/VDebugCore.h"
+#include "system/Win64.h"
+#include "update/VMsgBox.h"
 #include "update/VMsgBoxWait.h"
 
 namespace vk {
 
 namespace {
+
+// First thing at start-up, right after the log: no library that a system
+// library loads by name on our behalf may come from the launcher's folder
+// (usually the user's downloads), where anyone could have put one.
+struct LibrarySearchRestriction {
+  LibrarySearchRestriction() { RestrictLibrarySearch(); }
+} librarySearchRestriction __attribute__((init_priority(102)));
 
 // The own package's flags count only when the package is ours: a file without
 // a package, or one cut short, holds arbitrary bytes where the trailer would be.
@@ -63,6 +72,7 @@ int MainRoutine() {
   DoRunStubWin();
 
   glob.PackageReader.reset();
+  ResetMsgBoxState();
 
   Log() << LogProcessId() << " ==== STUB END ====> " << glob.RawCommandLine << "<" << LogEnd;
   Log() << LogEnd;

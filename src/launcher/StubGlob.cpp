@@ -1,6 +1,5 @@
 #include "launcher/StubGlob.h"
 
-
 #include <windows.h>
 
 #include "system/Files.h"
@@ -19,5 +18,9 @@ std::string OwnSwitchValue(std::string_view name, std::string_view def) {
   return GetSwitchValue(OwnCommandLineTail(), name, def);
 }
 int64_t OwnSwitchInt(std::string_view name, int64_t def) { return GetSwitchInt(OwnCommandLineTail(), name, def); }
+
+void SetTransientItem(int number, int64_t value) { StubGlob().Transient.SetItem(number, value); }
+void SetTransientFromList(std::string_view listText) { ParseTransientList(listText, StubGlob().Transient); }
+std::string TransientText() { return TransientListText(StubGlob().Transient); }
 
 }  // namespace vk

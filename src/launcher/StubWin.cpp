@@ -5,7 +5,9 @@
 #include <string>
 
 #include "launcher/StubGlob.h"
+#include "launcher/StubSetup.h"
 #include "package/AgentLog.h"
+#include "system/Files.h"
 #include "system/UtilsText.h"
 
 namespace vk {
@@ -47,11 +49,13 @@ void DoRunStubWin() {
       // The self-delete batch for the X_ file is left here (DeleteMySelf).
       break;
     case StubRole::CdSpannedStart:
-      // The Y_ copy in the work directory is started here (RunFromTempCopy).
+      RunFromTempCopy();
       break;
     case StubRole::Setup:
-      // The main window runs the setup road here (WinMain); a Y_ copy then
-      // leaves the self-delete batch for its file and folder (DeleteMySelf).
+      MainWindow().setupTick = StartSetup;
+      WinMain();
+      // A Y_ copy leaves the batch that deletes its file and its folder.
+      if (plan.deleteSelfAfter) DeleteMySelf(plan.removeFolder);
       break;
   }
   if (plan.forwardSwitches) {

@@ -1,7 +1,10 @@
 // The agent log: a plain text file beside the launcher, apart from the debug
 // log, written only by agent copies whose package asks for it. The agent and
 // its "X_" copy append to the same file; the thread id tells them apart.
+// The same unit relays notifications to a window another program registered,
+// and is the progress sink that drives the main window's two bars.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,5 +23,21 @@ std::string AgentLogPath();
 void SetAgentLogIndent(std::string_view indent);
 // Appends one line when the log is enabled; a line that cannot be written is lost.
 void WriteAgentLog(std::string_view message);
+
+// The reply channel: set when another program registers its window and
+// message (wm_LocalMsg). Notify posts (code, value) there; without a
+// registered window and message it does nothing.
+void SetNotifyTarget(uintptr_t window, uint32_t message);
+void Notify(int code, intptr_t value);
+
+// The main window's file bar and activity bar (window handles; 0 for none).
+void SetProgressBars(uintptr_t fileBar, uintptr_t activityBar);
+// The progress sink (the text is not shown). Kind 0: file bar range
+// 0..maximum (the 32-bit range, so large packages do not wrap), position and
+// step as given, activity bar 0..5 at 0 with step 1. Kind 1: the file bar
+// steps once and the activity bar moves on (1, 2, 3, 4, 5, 0, ...).
+// Other kinds do nothing.
+void ExtractProgress(int kind, int reserved, uint32_t maximum, const char* text, int step, int position);
+using ProgressProc = void (*)(int kind, int reserved, uint32_t maximum, const char* text, int step, int position);
 
 }  // namespace vk

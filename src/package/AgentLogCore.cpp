@@ -30,3 +30,9 @@ std::string AgentLogLineText(const AgentLogTime& time, uint32_t threadId, std::s
 }
 
 }  // namespace vk
+
+namespace vk {
+
+int NextActivityPosition(int current) { return current >= 5 ? 0 : current + 1; }
+
+}  // namespace vk

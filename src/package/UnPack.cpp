@@ -315,7 +315,7 @@ ExtractResult Extract(const ExtractParams& params, ExtractHost& host) {
         if (static_cast<int64_t>(trailer.DataOffset) > end - kTrailerSize) Damaged();
         DiskReader reader(file, end - kTrailerSize, host);
         if (!reader.SeekTo(trailer.DataOffset)) Damaged();
-        if (disk == 1) host.Progress(0, 0, static_cast<uint16_t>(trailer.FileCount), nullptr, 1, 0);
+        if (disk == 1) host.Progress(0, 0, trailer.FileCount, nullptr, 1, 0);
         if (!CreateFolderTree(params.TargetDir))
           host.ShowError(params.TargetDir + "<P><P>Unable to create Directory!<P><P>" + host.LastErrorText());
 

@@ -37,8 +37,9 @@ public:
   virtual void Eject(const std::string& /*path*/) {}
   // Keeps AutoPlay quiet while a disk prompt is open.
   virtual void GuardAutoPlay() {}
-  // The progress sink: kind 0 resets (range 0..maximum), kind 1 steps.
-  virtual void Progress(int /*kind*/, int /*reserved*/, uint16_t /*maximum*/, const char* /*text*/,
+  // The progress sink: kind 0 resets (range 0..maximum, all 32 bits, so
+  // packages of more than 65535 files do not wrap), kind 1 steps.
+  virtual void Progress(int /*kind*/, int /*reserved*/, uint32_t /*maximum*/, const char* /*text*/,
                         int /*step*/, int /*position*/) {}
   // A disk file whose package is about to be read: its number, path, and the
   // bytes of its package (trailer included).

@@ -9,6 +9,7 @@
 #include "system/UtilsText.h"
 #include "system/UtilsVersion.h"
 #include "system/Win64.h"
+#include "system/WinOwners.h"
 
 namespace vk {
 
@@ -162,6 +163,24 @@ bool ShellOpen(std::string_view file, std::string_view parameters, int showCmd) 
   HINSTANCE result = ShellExecuteA(GetDesktopWindow(), nullptr, fileZ.c_str(), parametersZ.c_str(), nullptr,
                                    showCmd);
   return reinterpret_cast<INT_PTR>(result) > 32;
+}
+
+bool ProcessIsElevated() {
+  static const bool elevated = [] {
+    WinHandle token;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.Receive())) return false;
+    TOKEN_ELEVATION elevation{};
+    DWORD size = 0;
+    if (GetTokenInformation(token.Get(), TokenElevation, &elevation, sizeof elevation, &size))
+      return elevation.TokenIsElevated != 0;
+    // Before elevation existed an administrator always ran with all rights.
+    BYTE admins[SECURITY_MAX_SID_SIZE];
+    DWORD sidSize = sizeof admins;
+    BOOL member = FALSE;
+    return CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, admins, &sidSize) &&
+           CheckTokenMembership(nullptr, admins, &member) && member;
+  }();
+  return elevated;
 }
 
 bool DeveloperMode() {

@@ -58,6 +58,10 @@ bool ShellOpen(std::string_view file, std::string_view parameters, int showCmd);
 // UseSystemLeadBytes (Files.h) has run at start-up.
 bool IsLeadByte(unsigned char byte);
 
+// The process runs with administrator rights: its token is elevated, or, on
+// a system without elevation, the user is an administrator. Read once.
+bool ProcessIsElevated();
+
 // The environment variable "ZAD" holds "735": read once.
 bool DeveloperMode();
 

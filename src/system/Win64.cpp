@@ -89,6 +89,15 @@ FARPROC LoadFunction(std::string_view library, std::string_view function) {
   return GetProcAddress(module, std::string(function).c_str());
 }
 
+bool RestrictLibrarySearch() {
+  using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
+  auto setDefault = reinterpret_cast<SetDefaultDllDirectoriesFn>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "SetDefaultDllDirectories")));
+  if (setDefault && setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32)) return true;
+  SetDllDirectoryA("");
+  return false;
+}
+
 void PreloadSystemLibraries() {
   static const char* const kLibraries[] = {"shell32.dll", "USP10.dll", "MSLS31.dll", "RICHED32.DLL"};
   for (const char* library : kLibraries) {

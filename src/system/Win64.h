@@ -45,6 +45,15 @@ std::string SystemLibraryPath(std::string_view name);
 // load of the same name then gets the system's copy whatever the search.
 void PreloadSystemLibraries();
 
+// Restricts the library search of the whole process to the system folder, so
+// that what system libraries load by name on our behalf (theme and window
+// manager libraries when windows are made, for example) cannot come from the
+// launcher's folder either. Uses the loader's default-search setting where the
+// system has it (looked up at run time); elsewhere it takes the current folder
+// out of the search and relies on the start-up preload. True when the
+// default search now is the system folder alone.
+bool RestrictLibrarySearch();
+
 // The two ways LoadSystemLibrary can take, apart, so that both can be tried on
 // one system: the loader's system-folder-only search (newer systems, and
 // older ones with the update that added it), and the full path.

@@ -1,10 +1,13 @@
 #include "update/VProgBar.h"
 
+#include <windows.h>
+
 #include "update/VMsgBoxWait.h"
 
 namespace vk {
 
 namespace {
+
 // Text events come with every chunk of a download: without a wait of their
 // own they only pump when due.
 void Wait(uint32_t ms) {
@@ -13,6 +16,28 @@ void Wait(uint32_t ms) {
   else
     YieldFor(0, ms);
 }
+
+struct LabelState {
+  HWND label = nullptr;
+  DWORD lastShown = 0;
+};
+LabelState& Label() {
+  static LabelState state;
+  return state;
+}
+
+// Only update at most ten times a second so that the label does not flood
+// the window with paints; a new caption always shows at once.
+void ShowOnLabel(const std::string& caption, const std::string& text) {
+  LabelState& state = Label();
+  if (!state.label) return;
+  const DWORD now = GetTickCount();
+  if (!text.empty() && now - state.lastShown < 100) return;
+  state.lastShown = now;
+  const std::string shown = text.empty() ? caption : caption + "   " + text;
+  SetWindowTextA(state.label, shown.c_str());
+}
+
 }  // namespace
 
 TProgBar::TProgBar(ProgressProc proc, ProgressLabelProc label) : proc_(proc), label_(label) {}
@@ -23,7 +48,7 @@ void TProgBar::ResetWaits() {
   WaitBeforeRange = WaitAfterRange = WaitBeforeText = WaitAfterText = WaitBeforeFinish = WaitAfterFinish = 0;
 }
 
-void TProgBar::SetRange(int32_t position, int32_t maximum) {
+void TProgBar::SetRange(int32_t position, uint32_t maximum) {
   Wait(WaitBeforeRange);
   if (proc_) proc_(0, 0, maximum, nullptr, 1, position);
   Wait(WaitAfterRange);
@@ -49,5 +74,14 @@ void TProgBar::SetCaption(const std::string& caption) {
   if (label_) label_(caption_, "");
   PumpMessages();
 }
+
+TProgBar& EnsureProgressBar() {
+  // Lives as long as the process: its destructor would report to bars that
+  // are gone by then.
+  static TProgBar* bar = new TProgBar(ExtractProgress, ShowOnLabel);
+  return *bar;
+}
+
+void SetProgressLabel(uintptr_t label) { Label().label = reinterpret_cast<HWND>(label); }
 
 }  // namespace vk

@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <string>
 
+#include "package/AgentLog.h"  // ProgressProc
+
 namespace vk {
 
-// The bars: mode 0 sets the range 0..maximum, the position and the step; mode
-// 1 advances by one step (text: the progress text, may be null).
-using ProgressProc = void (*)(int mode, int reserved, int32_t maximum, const char* text, int step, int position);
+// The bars: ProgressProc (ExtractProgress in the launcher); mode 0 sets the
+// range 0..maximum, the position and the step; mode 1 advances by one step
+// with the progress text.
 // The label: the caption (what is in progress) and the progress text.
 using ProgressLabelProc = void (*)(const std::string& caption, const std::string& text);
 
@@ -20,7 +22,7 @@ public:
   TProgBar(const TProgBar&) = delete;
   TProgBar& operator=(const TProgBar&) = delete;
 
-  void SetRange(int32_t position, int32_t maximum);
+  void SetRange(int32_t position, uint32_t maximum);
   void SetText(const std::string& text);
   void Finish(uint32_t waitBeforeMs, uint32_t waitAfterMs);
   void SetCaption(const std::string& caption);
@@ -38,5 +40,13 @@ private:
   ProgressLabelProc label_;
   std::string caption_;
 };
+
+// The launcher's one progress object: ExtractProgress drives the main
+// window's bars, the label (SetProgressLabel) shows what is downloaded and
+// how far. Made on first call, kept for the life of the process.
+TProgBar& EnsureProgressBar();
+// The window that shows the caption and the progress text (0: none). The
+// label is set at most ten times a second, whatever the rate of events.
+void SetProgressLabel(uintptr_t label);
 
 }  // namespace vk

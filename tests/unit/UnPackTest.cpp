@@ -57,7 +57,7 @@ public:
   }
   void ShowError(const std::string& text) override { errors.push_back(text); }
   void WriteFailed(const std::string& target) override { failedWrites.push_back(target); }
-  void Progress(int kind, int, uint16_t maximum, const char*, int, int) override {
+  void Progress(int kind, int, uint32_t maximum, const char*, int, int) override {
     progress.push_back(kind == 0 ? "0:" + std::to_string(maximum) : std::to_string(kind));
   }
 };
@@ -99,13 +99,16 @@ protected:
   }
 
   // A setup whose file entries are given as raw bytes.
-  std::string BuildRaw(const std::vector<std::string>& entries, uint8_t options = 0, const std::string& name = "setup.exe") {
+  // fileCount: the trailer's count when it is to differ from the entries'.
+  std::string BuildRaw(const std::vector<std::string>& entries, uint8_t options = 0, const std::string& name = "setup.exe",
+                       uint32_t fileCount = UINT32_MAX) {
     PackDiskWriter disk;
     EXPECT_TRUE(disk.Create(Path(name), StubImage()));
     EXPECT_TRUE(disk.WriteEntry(EncodeStringEntry("")));
     EXPECT_TRUE(disk.WriteEntry(EncodeStringEntry("|http://|.info|.exe||0|")));
     for (const auto& e : entries) EXPECT_TRUE(disk.WriteEntry(e));
-    TPackTrailer t = Trailer(static_cast<uint32_t>(StubImage().size()), static_cast<uint32_t>(entries.size()), options);
+    if (fileCount == UINT32_MAX) fileCount = static_cast<uint32_t>(entries.size());
+    TPackTrailer t = Trailer(static_cast<uint32_t>(StubImage().size()), fileCount, options);
     EXPECT_TRUE(disk.Finish(t, true, false, ""));
     return Path(name);
   }
@@ -162,6 +165,15 @@ TEST_F(UnPackTest, ExtractsFilesWithDatesRunEntryAndProgress) {
   EXPECT_EQ(FileDosTime((fs::path(Out()) / "big.bin").string()), kDate);
   EXPECT_EQ(host.progress, (std::vector<std::string>{"0:0", "0:4", "1", "1", "1", "1"}));
   EXPECT_TRUE(host.errors.empty());
+}
+
+TEST_F(UnPackTest, TheProgressRangeKeepsEveryBitOfTheFileCount) {
+  // A package of more than 65535 files: the range must not wrap to a few.
+  std::string setup = BuildRaw({RawEntry(FileEntryPayload("a.txt", kDate, "a"), true)}, 0, "setup.exe", 70000);
+  RecordingHost host;
+  Run(setup, host);
+  ASSERT_GE(host.progress.size(), 2u);
+  EXPECT_EQ(host.progress[1], "0:70000");
 }
 
 TEST_F(UnPackTest, SameNameEntriesAppendInOrderAndStepOnce) {

@@ -1,0 +1,434 @@
+// The setup road end to end: setups packed at test time with the test engine
+// (Engine.exe, tests/fixtures/TestEngine.cpp), run as a user or a deployment
+// tool would run them, and observed from outside: the engine's report, the
+// exit code with all its bits, what is left in the temporary folder.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "WinTestSupport.h"
+
+namespace vk {
+namespace {
+
+using test::Exists;
+using test::Quoted;
+using test::ReadWholeFile;
+using test::RunResult;
+using test::ScopedEnv;
+using test::SiblingExe;
+using test::TempFolder;
+
+using Report = std::map<std::string, std::string>;
+
+// Packs a setup of the test engine and a text file with the given settings
+// (INI text) and packer options; "" when the packer failed. With a text
+// engine the run entry names a file that is no program.
+std::string PackSetup(const TempFolder& folder, const std::string& settings, const std::string& outName,
+                      const std::string& packerOptions = "", bool textEngine = false) {
+  const std::string files = folder / ("files-" + outName), ini = folder / (outName + ".ini"), out = folder / outName;
+  CreateDirectoryA(files.c_str(), nullptr);
+  std::string engine = textEngine ? "not a program\r\n" : ReadWholeFile(SiblingExe("engine\\Engine.exe"));
+  if (engine.empty() || !test::WriteWholeFile(files + "\\Engine.exe", engine) ||
+      !test::WriteWholeFile(files + "\\readme.txt", std::string(20000, 'r')) || !test::WriteWholeFile(ini, settings)) {
+    return "";
+  }
+  RunResult packed = test::RunProgram(Quoted(SiblingExe("vorkit-pack.exe")) + " build --stub " +
+                                          Quoted(SiblingExe("VorkitStub.exe")) + " --files " + Quoted(files) +
+                                          " --settings " + Quoted(ini) + " --out " + Quoted(out) + " " + packerOptions,
+                                      {.quiet = true});
+  return packed.finished && packed.exitCode == 0 ? out : "";
+}
+
+const char kEngineSettings[] = "[Package]\nEngine=Engine.exe\n";
+
+Report ReadReport(const std::string& path) {
+  Report report;
+  std::string text = ReadWholeFile(path);
+  for (size_t begin = 0; begin < text.size();) {
+    size_t end = text.find("\r\n", begin);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(begin, end - begin);
+    size_t eq = line.find('=');
+    if (eq != std::string::npos) report[line.substr(0, eq)] = line.substr(eq + 1);
+    begin = end + 2;
+  }
+  return report;
+}
+
+std::string FolderOf(const std::string& path) { return path.substr(0, path.find_last_of('\\')); }
+
+// One launcher run with the engine's report: the test holds the viewer lock,
+// since every launcher logs to the first viewer window there is.
+struct SetupRun {
+  RunResult result;
+  Report report;
+  std::string workDir;  // the engine's folder; empty when the engine did not run
+};
+
+class SetupFlow : public ::testing::Test {
+protected:
+  SetupRun Run(const std::string& setup, const std::string& arguments, DWORD timeoutMs = 60000) {
+    DeleteFileA(reportPath_.c_str());
+    SetupRun run;
+    run.result = test::RunProgram(Quoted(setup) + (arguments.empty() ? "" : " " + arguments),
+                                  {.timeoutMs = timeoutMs, .quiet = true});
+    run.report = ReadReport(reportPath_);
+    if (!run.report["self"].empty()) run.workDir = FolderOf(run.report["self"]);
+    return run;
+  }
+
+  // What the launchers left in their temporary folder.
+  std::vector<std::string> TempLeft() const {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA data;
+    HANDLE find = FindFirstFileA((temp_ + "\\*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+      if (std::string(data.cFileName) != "." && std::string(data.cFileName) != "..") names.push_back(data.cFileName);
+    } while (FindNextFileA(find, &data));
+    FindClose(find);
+    return names;
+  }
+
+  test::ViewerLock lock_;
+  TempFolder folder_{"setup flow"};
+  std::string reportPath_ = folder_ / "report.txt";
+  ScopedEnv report_{"ENGINE_REPORT", reportPath_};
+  // The launchers get a temporary folder of their own, which they must leave empty.
+  std::string temp_ = MakeFolder(folder_ / "temp");
+  ScopedEnv tmp_{"TMP", temp_}, tempVar_{"TEMP", temp_};
+
+  static std::string MakeFolder(const std::string& path) {
+    CreateDirectoryA(path.c_str(), nullptr);
+    return path;
+  }
+};
+
+std::string Joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += name + " ";
+  return text;
+}
+
+TEST_F(SetupFlow, EngineGetsItsCommandLineAndTokenAndPassesItsExitCodeOn) {
+  std::string setup = PackSetup(folder_, "[Package]\nEngine=Engine.exe\nEngineArgs=/LANG=1\n", "My Setup.exe");
+  ASSERT_FALSE(setup.empty());
+  const struct {
+    std::string setup, arguments, exitCode, token;
+    std::string expectedTail;  // the command line after the quoted engine path, up to "/TH_ID="
+    DWORD exit;
+  } cases[] = {
+      {setup, "/hide", "3010", "take", " /hide /LANG=1 ", 3010},
+      {setup, "/A=1 /hide", "0", "keep", " /A=1 /hide /LANG=1 ", 0},
+      {setup, "", "1", "take", " /LANG=1 ", 1},
+      // Span switches that name no disk set leave the engine's line.
+      {setup, "/hide /SpanCdLvl=3 /SpanDiskFName1=", "70000", "take", " /hide /LANG=1 ", 70000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.setup + " " + c.arguments);
+    ScopedEnv exit("ENGINE_EXIT", c.exitCode), token("ENGINE_TOKEN", c.token);
+    SetupRun run = Run(c.setup, c.arguments);
+    ASSERT_TRUE(run.result.finished);
+    EXPECT_EQ(run.result.exitCode, c.exit);
+    ASSERT_FALSE(run.workDir.empty());
+    std::string engine = run.workDir + "\\Engine.exe";
+    std::string line = run.report["commandLine"];
+    EXPECT_EQ(line.rfind(Quoted(engine) + c.expectedTail + "/TH_ID=_", 0), 0u) << line;
+    std::string origin = " /OriginExe=" + Quoted(c.setup);
+    EXPECT_NE(line.find(origin), std::string::npos) << line;
+    EXPECT_EQ(line.size() - line.rfind(origin), origin.size()) << line;
+    EXPECT_EQ(line.find("/Span"), std::string::npos) << line;
+    EXPECT_EQ(run.report["atom"], "found");
+    EXPECT_EQ(run.report["show"], c.arguments.find("/hide") != std::string::npos ? "0" : "5");
+    EXPECT_FALSE(Exists(run.workDir)) << run.workDir;
+    EXPECT_TRUE(TempLeft().empty()) << Joined(TempLeft());
+  }
+}
+
+// Flips one byte in the middle of the package (past the launcher itself).
+bool Damage(const std::string& path) {
+  std::string bytes = ReadWholeFile(path);
+  size_t stub = ReadWholeFile(SiblingExe("VorkitStub.exe")).size();
+  if (bytes.size() <= stub + 100) return false;
+  bytes[stub + (bytes.size() - stub) / 2] ^= 0x5A;
+  return test::WriteWholeFile(path, bytes);
+}
+
+TEST_F(SetupFlow, FaultsEndWith1603AndLeaveNothing) {
+  std::string badChecksum = PackSetup(folder_, kEngineSettings, "BadChecksum.exe");
+  std::string badData = PackSetup(folder_, "[Package]\nEngine=Engine.exe\nChecksum=no\n", "BadData.exe");
+  std::string truncated = PackSetup(folder_, kEngineSettings, "Truncated.exe");
+  std::string textEngine = PackSetup(folder_, kEngineSettings, "TextEngine.exe", "", true);
+  ASSERT_TRUE(Damage(badChecksum));
+  ASSERT_TRUE(Damage(badData));
+  std::string whole = ReadWholeFile(truncated);
+  ASSERT_TRUE(test::WriteWholeFile(truncated, whole.substr(0, whole.size() - whole.size() / 4)));
+  ASSERT_FALSE(textEngine.empty());
+  for (const std::string& setup : {badChecksum, badData, truncated, textEngine}) {
+    for (const char* arguments : {"/hide", "/A /hide /B"}) {
+      SCOPED_TRACE(setup + " " + arguments);
+      SetupRun run = Run(setup, arguments);
+      ASSERT_TRUE(run.result.finished);
+      EXPECT_EQ(run.result.exitCode, 1603u);
+      EXPECT_TRUE(run.workDir.empty()) << "the engine ran";
+      EXPECT_TRUE(TempLeft().empty()) << Joined(TempLeft());
+    }
+  }
+}
+
+TEST_F(SetupFlow, EngineWindowsThatOutliveItAreWaitedFor) {
+  std::string setup = PackSetup(folder_, kEngineSettings, "Setup.exe");
+  ASSERT_FALSE(setup.empty());
+  ScopedEnv owner("ENGINE_WINDOW", SiblingExe("WindowOwner.exe")), ms("ENGINE_WINDOW_MS", "3000");
+  ScopedEnv exit("ENGINE_EXIT", "7");
+  SetupRun run = Run(setup, "/hide");
+  ASSERT_TRUE(run.result.finished);
+  EXPECT_EQ(run.result.exitCode, 7u);
+  std::string line = run.report["commandLine"];
+  size_t tag = line.find("/TH_ID=");
+  ASSERT_NE(tag, std::string::npos) << line;
+  std::string className = ".SDialog_Class_Name." + line.substr(tag + 7, line.find(' ', tag) - tag - 7);
+  // The launcher ended only after the window had gone.
+  EXPECT_EQ(FindWindowA(className.c_str(), nullptr), nullptr) << className;
+}
+
+// Starts a program without waiting for it.
+PROCESS_INFORMATION Start(const std::string& commandLine) {
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  std::string line = commandLine;
+  CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info);
+  if (info.hThread) CloseHandle(info.hThread);
+  return info;
+}
+
+DWORD WaitExitCode(HANDLE process) {
+  DWORD code = 0;
+  WaitForSingleObject(process, 60000);
+  GetExitCodeProcess(process, &code);
+  CloseHandle(process);
+  return code;
+}
+
+TEST_F(SetupFlow, SecondStartEndsAtOnceWhileOtherSetupsRun) {
+  std::string setup = PackSetup(folder_, kEngineSettings, "Setup.exe");
+  ASSERT_FALSE(setup.empty());
+  // Another setup file: same contents and file time, so the same work folder name.
+  std::string other = folder_ / "Other Setup.exe";
+  ASSERT_TRUE(CopyFileA(setup.c_str(), other.c_str(), FALSE));
+  ScopedEnv wait("ENGINE_WAIT_MS", "4000"), exit("ENGINE_EXIT", "3010");
+  std::string firstReport = folder_ / "first.txt", otherReport = folder_ / "other.txt";
+  PROCESS_INFORMATION first, second;
+  {
+    ScopedEnv report("ENGINE_REPORT", firstReport);
+    first = Start(Quoted(setup) + " /hide");
+  }
+  {
+    ScopedEnv report("ENGINE_REPORT", otherReport);
+    second = Start(Quoted(other) + " /hide");
+  }
+  ASSERT_TRUE(first.hProcess && second.hProcess);
+  ASSERT_TRUE(test::WaitUntil([&] { return Exists(firstReport) && Exists(otherReport); }, 30000));
+  // The same setup again while the first one runs: no work of its own.
+  SetupRun again = Run(setup, "/hide");
+  ASSERT_TRUE(again.result.finished);
+  EXPECT_EQ(again.result.exitCode, 0u);
+  EXPECT_TRUE(again.workDir.empty()) << "a second engine ran";
+
+  EXPECT_EQ(WaitExitCode(first.hProcess), 3010u);
+  EXPECT_EQ(WaitExitCode(second.hProcess), 3010u);
+  Report a = ReadReport(firstReport), b = ReadReport(otherReport);
+  EXPECT_NE(FolderOf(a["self"]), FolderOf(b["self"]));
+  EXPECT_TRUE(TempLeft().empty()) << Joined(TempLeft());
+}
+
+TEST_F(SetupFlow, CdSetRunsFromItsCopyAndRemovesIt) {
+  // Disks small enough that the engine spans several of them.
+  std::string setup = PackSetup(folder_, kEngineSettings, "CdSetup.exe", "--cd-size 64K");
+  ASSERT_FALSE(setup.empty());
+  ASSERT_TRUE(Exists(setup + ".002"));
+  ScopedEnv exit("ENGINE_EXIT", "3010");
+  SetupRun run = Run(setup, "/hide");
+  ASSERT_TRUE(run.result.finished);
+  EXPECT_EQ(run.result.exitCode, 0u);  // the launcher on the medium ends at once
+  ASSERT_TRUE(test::WaitUntil([&] { return Exists(reportPath_); }, 30000));
+  ASSERT_TRUE(test::WaitUntil([&] { return TempLeft().empty(); }, 30000)) << Joined(TempLeft());
+  Report report = ReadReport(reportPath_);
+  std::string line = report["commandLine"];
+  std::string workDir = FolderOf(report["self"]);
+  EXPECT_EQ(FolderOf(workDir), temp_);
+  EXPECT_EQ(line.rfind(Quoted(workDir + "\\Engine.exe") + " /hide /OriginExe=" + Quoted(setup) + " /TH_ID=_", 0), 0u)
+      << line;
+  EXPECT_EQ(line.find("/Span"), std::string::npos) << line;
+  // The engine saw the Y_ copy beside it.
+  EXPECT_NE(report["files"].find("Y_CdSetup.exe"), std::string::npos) << report["files"];
+}
+
+
+// A message box of the launcher, seen from outside: a visible top-level
+// window of its process with a rich-edit control for the text.
+struct Box {
+  HWND window = nullptr;
+  std::string caption, text;
+  std::vector<std::pair<std::string, HWND>> buttons;  // caption, control
+};
+
+std::string WindowText(HWND window) {
+  char text[4096] = {};
+  SendMessageA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+std::string ClassOf(HWND window) {
+  char name[256] = {};
+  GetClassNameA(window, name, sizeof name);
+  return name;
+}
+
+BOOL CALLBACK CollectChild(HWND child, LPARAM param) {
+  Box& box = *reinterpret_cast<Box*>(param);
+  std::string className = ClassOf(child);
+  CharUpperA(className.data());
+  if (className.find("RICHEDIT") != std::string::npos) box.text = WindowText(child);
+  if (className == "BUTTON" && IsWindowVisible(child)) box.buttons.emplace_back(WindowText(child), child);
+  return TRUE;
+}
+
+struct BoxSearch {
+  DWORD processId;
+  Box box;
+};
+
+BOOL CALLBACK FindBoxWindow(HWND window, LPARAM param) {
+  auto& search = *reinterpret_cast<BoxSearch*>(param);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner != search.processId || !IsWindowVisible(window)) return TRUE;
+  Box box;
+  box.window = window;
+  EnumChildWindows(window, CollectChild, reinterpret_cast<LPARAM>(&box));
+  if (box.buttons.empty()) return TRUE;
+  box.caption = WindowText(window);
+  search.box = box;
+  return FALSE;
+}
+
+// Waits for a box of the process to appear.
+Box WaitForBox(DWORD processId, DWORD timeoutMs = 30000) {
+  BoxSearch search{processId, {}};
+  test::WaitUntil([&] {
+    search.box = {};
+    EnumWindows(FindBoxWindow, reinterpret_cast<LPARAM>(&search));
+    return search.box.window != nullptr;
+  }, timeoutMs);
+  return search.box;
+}
+
+// Clicks the button with that caption, as a user would.
+bool Press(const Box& box, const std::string& caption) {
+  for (const auto& [text, control] : box.buttons) {
+    if (text == caption) return PostMessageA(control, BM_CLICK, 0, 0) != 0;
+  }
+  return false;
+}
+
+std::string Captions(const Box& box) {
+  std::string text;
+  for (const auto& button : box.buttons) text += button.first + "|";
+  return text;
+}
+
+TEST_F(SetupFlow, SpaceNoticeAndBadChecksumBoxes) {
+  std::string confirm = PackSetup(folder_, "[Package]\nEngine=Engine.exe\n[Flags]\nConfirmExtract=yes\n", "Confirm.exe");
+  std::string damaged = PackSetup(folder_, kEngineSettings, "Damaged.exe");
+  ASSERT_FALSE(confirm.empty());
+  ASSERT_TRUE(Damage(damaged));
+  ScopedEnv exit("ENGINE_EXIT", "3010");
+  const struct {
+    std::string setup, caption, textStart, press;
+    DWORD exitCode;
+  } cases[] = {
+      {confirm, "Confirm", "Vorkit will extract files to your Temp Drive (", "&No", 1602},
+      {confirm, "Confirm", "Vorkit will extract files to your Temp Drive (", "&Yes", 3010},
+      {damaged, "Error", "Bad CRC!", "&OK", 1603},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.setup + " " + c.press);
+    DeleteFileA(reportPath_.c_str());
+    PROCESS_INFORMATION launcher = Start(Quoted(c.setup));
+    ASSERT_TRUE(launcher.hProcess);
+    Box box = WaitForBox(launcher.dwProcessId);
+    ASSERT_TRUE(box.window) << "no box";
+    EXPECT_EQ(box.caption, c.caption);
+    EXPECT_EQ(box.text.rfind(c.textStart, 0), 0u) << box.text;
+    if (c.caption == "Confirm") {
+      EXPECT_NE(box.text.find("Continue with Setup?"), std::string::npos) << box.text;
+      EXPECT_EQ(Captions(box), "&Yes|&No|");
+    }
+    EXPECT_TRUE(Press(box, c.press)) << Captions(box);
+    EXPECT_EQ(WaitExitCode(launcher.hProcess), c.exitCode);
+    EXPECT_EQ(Exists(reportPath_), c.exitCode == 3010);
+    EXPECT_TRUE(TempLeft().empty()) << Joined(TempLeft());
+  }
+}
+
+TEST_F(SetupFlow, DiskPromptOfASpannedSet) {
+  std::string setup = PackSetup(folder_, kEngineSettings, "Spanned.exe", "--disk-size 64K");
+  ASSERT_FALSE(setup.empty());
+  std::string disk2 = setup + ".002", away = folder_ / "disk2.away";
+  ASSERT_TRUE(MoveFileA(disk2.c_str(), away.c_str()));
+  ScopedEnv exit("ENGINE_EXIT", "3010");
+  for (bool insert : {false, true}) {
+    SCOPED_TRACE(insert ? "disk inserted, OK" : "Cancel");
+    DeleteFileA(reportPath_.c_str());
+    PROCESS_INFORMATION launcher = Start(Quoted(setup));
+    ASSERT_TRUE(launcher.hProcess);
+    Box box = WaitForBox(launcher.dwProcessId);
+    ASSERT_TRUE(box.window) << "no disk prompt";
+    EXPECT_EQ(box.caption, "Attention");
+    EXPECT_EQ(box.text, "Please insert DISK #2 and press OK to continue");
+    EXPECT_EQ(Captions(box), "&OK|&Cancel|");
+    if (insert) {
+      ASSERT_TRUE(CopyFileA(away.c_str(), disk2.c_str(), FALSE));
+    }
+    EXPECT_TRUE(Press(box, insert ? "&OK" : "&Cancel"));
+    EXPECT_EQ(WaitExitCode(launcher.hProcess), insert ? 3010u : 1602u);
+    EXPECT_EQ(Exists(reportPath_), insert);
+    EXPECT_TRUE(TempLeft().empty()) << Joined(TempLeft());
+  }
+}
+
+// Libraries that system libraries load by name on the launcher's behalf
+// (rich edit's engine, theme and window-manager libraries, ...), planted
+// beside a setup in its folder, with Wine told to prefer such files to its
+// own: a whole foreground setup (window, engine) loads none of them.
+TEST_F(SetupFlow, PlantedLibrariesBesideTheSetupAreNotLoaded) {
+  const char* const names[] = {"riched20.dll", "uxtheme.dll", "dwmapi.dll", "userenv.dll", "msimg32.dll",
+                               "usp10.dll",    "msls31.dll",  "version.dll", "imm32.dll", "comctl32.dll"};
+  std::string downloads = MakeFolder(folder_ / "Downloads");
+  std::string setup = PackSetup(folder_, kEngineSettings, "Setup.exe");
+  ASSERT_FALSE(setup.empty());
+  std::string planted = downloads + "\\Setup.exe";
+  ASSERT_TRUE(CopyFileA(setup.c_str(), planted.c_str(), FALSE));
+  std::string overrides;
+  for (const char* name : names) {
+    ASSERT_TRUE(CopyFileA(SiblingExe("vk_planted.dll").c_str(), (downloads + "\\" + name).c_str(), FALSE)) << name;
+    overrides += std::string(overrides.empty() ? "" : ",") + std::string(name, std::strlen(name) - 4);
+  }
+  std::string marker = folder_ / "planted.txt";
+  ScopedEnv markerVar("PLANTED_MARKER", marker), prefer("WINEDLLOVERRIDES", overrides + "=n,b");
+  ScopedEnv exit("ENGINE_EXIT", "3010");
+  SetupRun run = Run(planted, "");
+  ASSERT_TRUE(run.result.finished);
+  EXPECT_EQ(run.result.exitCode, 3010u);
+  EXPECT_EQ(ReadWholeFile(marker), "");
+}
+
+}  // namespace
+}  // namespace vk
