@@ -19,7 +19,7 @@ namespace {
 
 using namespace vk;
 
-void NoProgress(int, int, int32_t, const char*, int, int) {}
+void NoProgress(int, int, uint32_t, const char*, int, int) {}
 
 // The reference: the least a program must do, same buffer and flags.
 bool BareLoop(const std::string& url, const std::string& path, int64_t& bytes) {

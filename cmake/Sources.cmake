@@ -17,6 +17,7 @@ set(VK_PORTABLE_SOURCES
   src/package/AgentLogCore.cpp
   src/launcher/RunMode.cpp
   src/launcher/StubSetupCore.cpp
+  src/launcher/StubSetupWebCore.cpp
   src/launcher/StubGlobRules.cpp
   src/system/UtilsRegPath.cpp
   src/system/UtilsWindowsVersionTable.cpp
@@ -50,6 +51,7 @@ set(VK_WIN32_SOURCES
   src/launcher/StubGlobSettings.cpp
   src/launcher/StubWin.cpp
   src/launcher/StubSetup.cpp
+  src/launcher/StubSetupWeb.cpp
   src/system/UtilsIni.cpp
   src/system/UtilsRegistry.cpp
   src/system/UtilsLastError.cpp

@@ -275,9 +275,13 @@ void StartSetup() {
     LogLine(" No work directory: " + LastErrorText());
     SetExitCode(SetupOutcome::Fault);
   } else {
-    std::string packagePath = OwnSwitchValue("/SpanDiskFName1=", "");
-    if (packagePath.empty()) packagePath = StubGlob().OwnPath;
-    ExtractAndRunEngine(workDir, packagePath, agentName, foregroundOp, StubGlob().SwitchTail);
+    if (own.WebInstaller()) {
+      RunWebInstaller(workDir, agentName);
+    } else {
+      std::string packagePath = OwnSwitchValue("/SpanDiskFName1=", "");
+      if (packagePath.empty()) packagePath = StubGlob().OwnPath;
+      ExtractAndRunEngine(workDir, packagePath, agentName, foregroundOp, StubGlob().SwitchTail);
+    }
     DeleteFolderTree(workDir, false);
   }
   PostQuitMessage(0);

@@ -19,13 +19,13 @@ using test::PatternBytes;
 
 // What the progress bar was told, and an abort after a number of chunks.
 struct Recorded {
-  std::vector<std::pair<int32_t, int32_t>> ranges;  // position, maximum
+  std::vector<std::pair<int, uint32_t>> ranges;  // position, maximum
   std::vector<std::string> texts;
   int abortAfter = 0;
 };
 Recorded g_recorded;
 
-void RecordProgress(int mode, int, int32_t maximum, const char* text, int, int position) {
+void RecordProgress(int mode, int, uint32_t maximum, const char* text, int, int position) {
   if (mode == 0 && maximum != 0) g_recorded.ranges.emplace_back(position, maximum);
   if (mode == 1) {
     g_recorded.texts.push_back(text ? text : "");
@@ -143,7 +143,7 @@ TEST_F(InetHTTPTest, ChunksAndProgressTexts) {
     EXPECT_EQ(Download(server_.Url("/file/100"), &bar), "");
   }
   ASSERT_EQ(g_recorded.ranges.size(), 1u);
-  EXPECT_EQ(g_recorded.ranges[0], std::make_pair(1, 11));
+  EXPECT_EQ(g_recorded.ranges[0], std::make_pair(1, 11u));
   ASSERT_EQ(g_recorded.texts.size(), 10u);  // chunks of 10 bytes
   // The rate may follow from the fifth chunk on.
   EXPECT_EQ(g_recorded.texts[0], "10/100 BytesArr");
@@ -154,7 +154,7 @@ TEST_F(InetHTTPTest, ChunksAndProgressTexts) {
     TProgBar bar(RecordProgress);
     EXPECT_EQ(Download(server_.Url("/file/1048576"), &bar), "");
   }
-  EXPECT_EQ(g_recorded.ranges[0], std::make_pair(1, 129));
+  EXPECT_EQ(g_recorded.ranges[0], std::make_pair(1, 129u));
   ASSERT_EQ(g_recorded.texts.size(), 128u);  // chunks of 8192 bytes
   EXPECT_EQ(g_recorded.texts[0].substr(0, 14), "8.0/1,024.0 KB");
   EXPECT_EQ(g_recorded.texts[127].substr(0, 18), "1,024.0/1,024.0 KB");
