@@ -446,9 +446,11 @@ protected:
     return !setup.empty() && CopyFileA(setup.c_str(), served.c_str(), FALSE) ? setup : "";
   }
   // The web installer: no files of its own, its download list names fileName at location.
-  std::string PackWebInstaller(const std::string& location, const std::string& fileName, const std::string& more = "") {
+  std::string PackWebInstaller(const std::string& location, const std::string& fileName, const std::string& more = "",
+                               bool confirm = true) {
     const std::string ini = folder_ / "web.ini", out = folder_ / "WebSetup.exe";
-    test::WriteWholeFile(ini, "[Flags]\nWebInstaller=yes\nConfirmDownload=yes\n[Download]\nLocation=" + location +
+    test::WriteWholeFile(ini, std::string("[Flags]\nWebInstaller=yes\nConfirmDownload=") + (confirm ? "yes" : "no") +
+                                  "\n[Download]\nLocation=" + location +
                                   "\nFileName=" + fileName + "\nToken=vorkit-web-1\nSize=1572864\n" + more);
     RunResult packed = test::RunProgram(Quoted(SiblingExe("vorkit-pack.exe")) + " build --stub " +
                                             Quoted(SiblingExe("VorkitStub.exe")) + " --settings " + Quoted(ini) +
@@ -561,6 +563,60 @@ TEST_F(WebInstaller, QuestionAndErrorBoxes) {
     EXPECT_EQ(Exists(reportPath_), c.exitCode == 3010);
     EXPECT_TRUE(TempLeft().empty()) << Joined(TempLeft());
   }
+}
+
+// The launcher's main window while it downloads: a visible top-level window
+// of the process with progress bars; its label's text.
+struct MainWindowSearch {
+  DWORD processId;
+  HWND window = nullptr;
+  std::string label;
+};
+
+BOOL CALLBACK FindLabel(HWND child, LPARAM param) {
+  auto& search = *reinterpret_cast<MainWindowSearch*>(param);
+  std::string className = ClassOf(child);
+  if (className == "Static") search.label = WindowText(child);
+  if (className == "msctls_progress32") search.window = GetParent(child);
+  return TRUE;
+}
+
+BOOL CALLBACK FindMainWindow(HWND window, LPARAM param) {
+  auto& search = *reinterpret_cast<MainWindowSearch*>(param);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner != search.processId || !IsWindowVisible(window)) return TRUE;
+  EnumChildWindows(window, FindLabel, param);
+  return search.window == nullptr;
+}
+
+TEST_F(WebInstaller, FirstCloseStopsTheDownload) {
+  // 1,000,000 bytes, 1 KB every 20 ms: long enough to be seen and closed.
+  std::string web = PackWebInstaller(server_.Url("/slow"), "1000000", "", false);
+  ASSERT_FALSE(web.empty());
+  PROCESS_INFORMATION launcher = Start(Quoted(web));
+  ASSERT_TRUE(launcher.hProcess);
+  MainWindowSearch search{launcher.dwProcessId};
+  // The label shows the file's name, how much of it has come and the rate.
+  EXPECT_TRUE(test::WaitUntil([&] {
+    search = {launcher.dwProcessId};
+    EnumWindows(FindMainWindow, reinterpret_cast<LPARAM>(&search));
+    return search.label.find(" KB/Sec") != std::string::npos;
+  }, 30000)) << search.label;
+  EXPECT_EQ(search.label.rfind("1000000   ", 0), 0u) << search.label;
+  EXPECT_NE(search.label.find("/976.6 KB   -   "), std::string::npos) << search.label;
+  ASSERT_TRUE(search.window);
+  PostMessageA(search.window, WM_CLOSE, 0, 0);
+  Box box = WaitForBox(launcher.dwProcessId);
+  ASSERT_TRUE(box.window) << "no box";
+  EXPECT_NE(box.text.find("Download Aborted"), std::string::npos) << box.text;
+  EXPECT_TRUE(IsWindow(search.window));  // the first close did not close it
+  EXPECT_TRUE(Press(box, "&OK")) << Captions(box);
+  EXPECT_EQ(WaitExitCode(launcher.hProcess), 1603u);
+  // What came is left as the partial file for the next try.
+  std::vector<std::string> left = TempLeft();
+  ASSERT_EQ(left.size(), 1u) << Joined(left);
+  EXPECT_EQ(left[0], "1000000.1000000");
 }
 
 }  // namespace
