@@ -170,14 +170,15 @@ private:
 };
 
 // The read loop: one chunk at a time until the end, a failure or the abort.
-DownloadEnd ReadBody(HINTERNET request, int64_t length, const std::string& displayName, DownloadSink& sink,
-                     TProgBar* progress) {
+DownloadEnd ReadBody(HINTERNET request, int64_t length, int64_t chunksPerStep, const std::string& displayName,
+                     DownloadSink& sink, TProgBar* progress) {
   InetState& inet = Inet();
   DownloadEnd end;
   end.length = length;
   const DWORD chunk = static_cast<DWORD>(DownloadChunkSize(length));
   std::vector<char> buffer(kDownloadBufferSize);
   TBytesRate rate(DownloadShowsKB(length), DownloadShowsMB(length));
+  int64_t chunks = 0;
   for (;;) {
     // Keep the windows alive, but never sleep: a pause per chunk would hold
     // the transfer to a few hundred KB/s whatever the line.
@@ -195,10 +196,11 @@ DownloadEnd ReadBody(HINTERNET request, int64_t length, const std::string& displ
       end.readError = ReadErrorText(displayName, systemText, systemText.empty() ? LastResponseText() : "");
       got = 0;
     }
-    if (progress) {
-      std::string text = rate.ProgressText(length, end.received, got);
-      if (ok && got > 0) progress->SetText(text);
-    }
+    // The rate counts every chunk; the bar moves a step per run of chunks.
+    if (progress && ok && got > 0 && ++chunks % chunksPerStep == 0)
+      progress->SetText(rate.ProgressText(length, end.received, got));
+    else if (progress)
+      rate.RateText(got);
     end.aborted = DownloadAborted();
     if (!ok || got == 0 || end.aborted) break;
   }
@@ -281,12 +283,13 @@ bool HTTP_DownloadFile_Incremental(HWND window, const std::string& url, const st
       error = ReadErrorText(displayName, LastErrorText(), "");
       return;
     }
+    const DownloadRange range = DownloadProgressRange(0, length, DownloadChunkSize(length));
     if (progress) {
-      DownloadRange range = DownloadProgressRange(0, length, DownloadChunkSize(length));
-      progress->SetRange(range.position, range.maximum);
+      progress->SetRange(range.position, static_cast<uint32_t>(range.maximum));
       progress->SetCaption(displayName);
     }
-    DownloadVerdict verdict = JudgeDownload(displayName, ReadBody(request.Get(), length, displayName, sink, progress));
+    DownloadVerdict verdict =
+        JudgeDownload(displayName, ReadBody(request.Get(), length, range.chunksPerStep, displayName, sink, progress));
     sink.Close();
     error = verdict.error;
     if (verdict.keep && !partial.empty() &&

@@ -52,10 +52,13 @@ std::string PartialFileName(std::string_view destination, int64_t length, uint32
 
 DownloadRange DownloadProgressRange(int64_t received, int64_t length, int64_t chunk) {
   if (chunk < 1) chunk = 1;
-  const int64_t position = (received + chunk / 2) / chunk + 1;
-  // Without a length the bar runs round a fixed range, one step per chunk.
-  const int64_t maximum = length < 0 ? 100 : (length + chunk - 1) / chunk + 1;
-  return {ClampToInt32(position), ClampToInt32(maximum)};
+  // Without a length the bar runs round a fixed range, a step per 512 KB.
+  if (length < 0) return {ClampToInt32((received + chunk / 2) / chunk / 64 + 1), 100, 64};
+  const int64_t chunks = (length + chunk - 1) / chunk;
+  const int64_t perStep = std::max<int64_t>(1, (chunks + kMaxBarSteps - 1) / kMaxBarSteps);
+  const int64_t position = (received + chunk / 2) / chunk / perStep + 1;
+  const int64_t maximum = (chunks + perStep - 1) / perStep + 1;
+  return {ClampToInt32(position), ClampToInt32(maximum), perStep};
 }
 
 bool DownloadShowsKB(int64_t length) { return length < 0 || length > kKBDisplayFrom; }

@@ -22,10 +22,14 @@ int64_t DownloadChunkSize(int64_t length);
 // same file on the server gives the same name.
 std::string PartialFileName(std::string_view destination, int64_t length, uint32_t lastModifiedDos);
 
-// The progress bar's range for a download: one step per chunk.
+// The progress bar's range for a download: one step per chunk, or per run of
+// chunks when there are more than kMaxBarSteps (under Wine a visible bar
+// paints at every step, and no bar shows more steps than that anyway).
+inline constexpr int64_t kMaxBarSteps = 200;
 struct DownloadRange {
   int32_t position;
   int32_t maximum;
+  int64_t chunksPerStep;
 };
 DownloadRange DownloadProgressRange(int64_t received, int64_t length, int64_t chunk);
 // Which units the progress text uses for the announced length.

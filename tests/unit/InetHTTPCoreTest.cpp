@@ -33,25 +33,30 @@ TEST(InetHTTPCore, ChunksAndRanges) {
   struct Case {
     int64_t length, chunk;
     int32_t maximum;
+    int64_t perStep;
   };
   const Case cases[] = {
-      {100, 10, 11},
-      {1 << 20, 8192, 129},
-      {5, 1, 6},
-      {1, 1, 2},
-      {81920, 8192, 11},
-      {81921, 8192, 12},
-      {5LL << 30, 8192, 655361},  // 5 GB: past 16 bits, no wrap
-      {kUnknownLength, 8192, 100},
+      {100, 10, 11, 1},
+      {1 << 20, 8192, 129, 1},
+      {5, 1, 6, 1},
+      {1, 1, 2, 1},
+      {81920, 8192, 11, 1},
+      {81921, 8192, 12, 1},
+      {200 * 8192, 8192, 201, 1},
+      {200 * 8192 + 1, 8192, 102, 2},   // 201 chunks: two a step
+      {100 << 20, 8192, 201, 64},        // 100 MB
+      {5LL << 30, 8192, 201, 3277},      // 5 GB: no wrap
+      {kUnknownLength, 8192, 100, 64},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(DownloadChunkSize(c.length), c.chunk) << c.length;
     DownloadRange range = DownloadProgressRange(0, c.length, c.chunk);
     EXPECT_EQ(range.position, 1);
     EXPECT_EQ(range.maximum, c.maximum) << c.length;
+    EXPECT_EQ(range.chunksPerStep, c.perStep) << c.length;
   }
-  EXPECT_EQ(DownloadProgressRange(4LL << 30, 5LL << 30, 8192).position, 524289);
-  EXPECT_EQ(DownloadProgressRange(INT64_MAX / 2, INT64_MAX / 2, 1).maximum, INT32_MAX);
+  EXPECT_EQ(DownloadProgressRange(4LL << 30, 5LL << 30, 8192).position, 160);
+  EXPECT_EQ(DownloadProgressRange(INT64_MAX / 2, INT64_MAX / 2, 1).maximum, kMaxBarSteps + 1);
 
   EXPECT_FALSE(DownloadShowsKB(102400));
   EXPECT_TRUE(DownloadShowsKB(102401));
