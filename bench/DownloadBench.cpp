@@ -1,8 +1,10 @@
 // Download throughput under Wine: HTTP_DownloadFile_Incremental (with a
 // progress bar whose events go nowhere) against a bare WinINet loop that
-// opens the URL and reads it into a file, taken in turns, best of five.
+// opens the URL and reads it into a file, taken in turns, best of seven.
 //   DownloadBench URL FOLDER
-// Prints one row: name|ours MB/s|bare loop MB/s|ratio.
+// Prints two rows, name|ours|bare loop|ratio: the throughput in MB/s, and
+// the CPU time of this process (user and kernel), which a busy machine
+// disturbs less than the wall clock.
 #include <windows.h>
 #include <wininet.h>
 
@@ -45,11 +47,26 @@ bool BareLoop(const std::string& url, const std::string& path, int64_t& bytes) {
   return ok;
 }
 
+double CpuSeconds() {
+  FILETIME created, exited, kernel, user;
+  GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+  auto seconds = [](const FILETIME& t) {
+    return static_cast<double>((static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 1e7;
+  };
+  return seconds(kernel) + seconds(user);
+}
+
+struct Times {
+  double wall = 1e9, cpu = 1e9;
+};
+
 template <class Run>
-double Seconds(Run run) {
-  auto start = std::chrono::steady_clock::now();
+void Measure(Times& best, Run run) {
+  const double cpu = CpuSeconds();
+  const auto start = std::chrono::steady_clock::now();
   run();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  best.wall = std::min(best.wall, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  best.cpu = std::min(best.cpu, CpuSeconds() - cpu);
 }
 
 }  // namespace
@@ -60,23 +77,25 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string url = argv[1], folder = argv[2];
-  double ours = 1e9, bare = 1e9;
+  Times ours, bare;
   int64_t bytes = 0;
-  for (int round = 0; round < 5; ++round) {
+  for (int round = 0; round < 7; ++round) {
     bool ok = true;
-    ours = std::min(ours, Seconds([&] {
-                      TProgBar bar(NoProgress);
-                      std::string error, data;
-                      ok = HTTP_DownloadFile_Incremental(nullptr, url, folder + "\\ours.bin", error, &bar, data);
-                      if (!ok) std::fprintf(stderr, "ours: %s\n", error.c_str());
-                    }));
+    Measure(ours, [&] {
+      TProgBar bar(NoProgress);
+      std::string error, data;
+      ok = HTTP_DownloadFile_Incremental(nullptr, url, folder + "\\ours.bin", error, &bar, data);
+      if (!ok) std::fprintf(stderr, "ours: %s\n", error.c_str());
+    });
     DeleteFileA((folder + "\\ours.bin").c_str());
-    bare = std::min(bare, Seconds([&] { ok = BareLoop(url, folder + "\\bare.bin", bytes) && ok; }));
+    Measure(bare, [&] { ok = BareLoop(url, folder + "\\bare.bin", bytes) && ok; });
     DeleteFileA((folder + "\\bare.bin").c_str());
     if (!ok) return 1;
   }
   const double mb = static_cast<double>(bytes) / 1e6;
-  std::printf("Wine download %.0f MB from loopback, ours vs bare loop (MB/s)|%.1f|%.1f|%.2f\n", mb, mb / ours,
-              mb / bare, bare / ours);
+  std::printf("Wine download %.0f MB from loopback vs bare WinINet loop (MB/s)|%.1f|%.1f|%.2f\n", mb, mb / ours.wall,
+              mb / bare.wall, bare.wall / ours.wall);
+  std::printf("  the same, CPU time of the downloading process (s)|%.3f|%.3f|%.2f\n", ours.cpu, bare.cpu,
+              bare.cpu / ours.cpu);
   return 0;
 }
