@@ -41,12 +41,9 @@ void DoRunStubWin() {
       // The X_ copy is made and started here (CreateAndRun_X_Exe).
       break;
     case StubRole::XAgent:
-      WriteAgentLog("CheckTestMode");
-      // The registry test mode is read here, forced (CheckTestMode).
-      WriteAgentLog("WinMain");
-      // The agent's main window runs here until the agent quits (WinMain).
-      WriteAgentLog("DeleteMySelf");
-      // The self-delete batch for the X_ file is left here (DeleteMySelf).
+      // The registry test mode is read here, forced (CheckTestMode); the
+      // agent's main window runs until the agent quits (WinMain); the
+      // self-delete batch for the X_ file is left (DeleteMySelf).
       break;
     case StubRole::CdSpannedStart:
       RunFromTempCopy();

@@ -1,11 +1,18 @@
 #include "system/FilesCore.h"
 
+#include <cstdio>
+
 namespace vk {
 
 namespace {
 char UpperAscii(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+// A path as the command processor reads it inside a batch file.
+std::string BatchQuoted(std::string_view path) {
+  std::string quoted = "\"";
+  for (char ch : path) quoted += ch == '%' ? std::string("%%") : std::string(1, ch);
+  return quoted + "\"";
+}
 }  // namespace
 
 std::string DriveRootOf(std::string_view path) {
@@ -39,13 +46,24 @@ std::string DiskFreeQueryFolder(std::string_view path, bool extendedQuery) {
 }
 
 std::string SelfDeleteBatchText(std::string_view exe, std::string_view folder, std::string_view batch,
-                                bool removeFolder) {
-  std::string text = ":START\r\n";
-  text += "DEL " + Quoted(exe) + "\r\n";
-  text += "IF exist " + Quoted(exe) + " GOTO START\r\n";
-  if (removeFolder) text += "RD " + Quoted(folder) + "\r\n";
-  text += "DEL " + Quoted(batch) + "\r\n";
+                                bool removeFolder, std::string_view pingProgram) {
+  std::string text = "SET TRIES=0\r\n:START\r\n";
+  text += "DEL " + BatchQuoted(exe) + "\r\n";
+  text += "IF NOT exist " + BatchQuoted(exe) + " GOTO DONE\r\n";
+  text += "SET /A TRIES+=1\r\n";
+  text += "IF %TRIES% GEQ " + std::to_string(kSelfDeleteTries) + " GOTO DONE\r\n";
+  // Two echoes to the own machine are one second apart.
+  text += BatchQuoted(pingProgram) + " -n 2 127.0.0.1 >NUL\r\n";
+  text += "GOTO START\r\n:DONE\r\n";
+  if (removeFolder) text += "RD " + BatchQuoted(folder) + "\r\n";
+  text += "DEL " + BatchQuoted(batch) + "\r\n";
   return text;
+}
+
+std::string SelfDeleteBatchName(uint64_t tag) {
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%llX", static_cast<unsigned long long>(tag));
+  return "_DEL_ME_" + std::string(hex) + ".BAT";
 }
 
 }  // namespace vk

@@ -8,6 +8,7 @@
 #include "system/BinFile.h"
 #include "system/Files.h"
 #include "system/MessagePump.h"
+#include "system/UtilsLastError.h"
 #include "system/VDebugCore.h"
 #include "system/WinOwners.h"
 
@@ -54,6 +55,83 @@ std::string SearchSubfolders(const std::string& folder, Visit visit) {
     PumpWaitingMessages();
   } while (entries.Next());
   return {};
+}
+
+bool IsLink(DWORD attributes) {
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+// Removes a link (any reparse point) itself, never what it points to; true
+// when it is gone.
+bool RemoveLink(const std::string& path, DWORD attributes) {
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+    RemoveDirectoryA(path.c_str());
+  else
+    DeleteFileA(path.c_str());
+  return GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES;
+}
+
+// The path as the command processor reads it from a batch file: in the OEM
+// code page, or in its short form when that page cannot spell it. Empty when
+// neither can be written faithfully: a "?" put in place of a letter would be
+// a wildcard to DEL.
+std::string OemPath(const std::string& path) {
+  auto oem = [](const std::string& text) {
+    std::string converted(text), back(text);
+    CharToOemBuffA(text.c_str(), converted.data(), static_cast<DWORD>(text.size()));
+    OemToCharBuffA(converted.c_str(), back.data(), static_cast<DWORD>(text.size()));
+    return back == text ? converted : std::string();
+  };
+  std::string converted = oem(path);
+  if (!converted.empty()) return converted;
+  char shortPath[MAX_PATH + 1];
+  DWORD length = GetShortPathNameA(path.c_str(), shortPath, sizeof shortPath);
+  return length > 0 && length < sizeof shortPath ? oem(std::string(shortPath, length)) : std::string();
+}
+
+// Writes the batch under a name of its own in folder, created new: a file
+// or link already there is never opened, whoever put it there. True when
+// every byte was written; name is set to the file's name.
+template <class Text>
+bool WriteNewBatch(const std::string& folder, Text text, std::string& name) {
+  LARGE_INTEGER counter{};
+  QueryPerformanceCounter(&counter);
+  uint64_t tag = (static_cast<uint64_t>(GetCurrentProcessId()) << 32) ^ static_cast<uint64_t>(counter.QuadPart);
+  for (int attempt = 0; attempt < 16; ++attempt, ++tag) {
+    name = SelfDeleteBatchName(tag);
+    const std::string path = folder + "\\" + name;
+    WinHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
+      if (GetLastError() == ERROR_FILE_EXISTS || GetLastError() == ERROR_ALREADY_EXISTS) continue;
+      name.clear();
+      return false;
+    }
+    const std::string bytes = text(name);
+    DWORD written = 0;
+    return WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+           written == bytes.size();
+  }
+  name.clear();
+  return false;
+}
+
+// Starts the batch hidden, in folder, through the system's command processor
+// by its full path: /D keeps the commands of the user's AutoRun setting out,
+// /V:OFF keeps "!" plain.
+bool StartBatch(const std::string& folder, const std::string& name) {
+  const std::string processor = SystemDir(true) + "cmd.exe";
+  std::string commandLine = "\"" + processor + "\" /D /V:OFF /C .\\" + name;
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_HIDE;
+  PROCESS_INFORMATION started{};
+  if (!CreateProcessA(processor.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                      folder.c_str(), &startup, &started))
+    return false;
+  WinHandle process(started.hProcess), thread(started.hThread);
+  return true;
 }
 
 bool DriveOfType(char letter, int driveType) {
@@ -114,8 +192,10 @@ bool DeleteMatching(const std::string& mask, bool clearAttributes, Pass pass) {
     matched = true;
     try {
       std::string path = folder + entries.Name();
-      // Only where there is something to clear: the call costs as much as the deletion.
-      if (clearAttributes && entries.Has(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM))
+      // Only where there is something to clear: the call costs as much as the
+      // deletion. Never through a link: its target's attributes are not ours.
+      if (clearAttributes && entries.Has(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM) &&
+          !entries.Has(FILE_ATTRIBUTE_REPARSE_POINT))
         SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
       DeleteFileA(path.c_str());
     } catch (...) {
@@ -143,6 +223,12 @@ bool DeleteFolderTree(const std::string& folder, bool clearAttributes) {
   // A whole drive is never anybody's work folder.
   if (folder.empty() || IsWholeDrive(folder)) return false;
   const std::string base = SetTrailingBackslash(folder, false);
+  // A folder that is a link goes as a link, here as below: what it points to
+  // is not ours, and a link planted where our folder should be must not turn
+  // the deletion on someone else's files. Each level is looked at just before
+  // it is entered.
+  const DWORD attributes = GetFileAttributesA(base.c_str());
+  if (IsLink(attributes)) return RemoveLink(base, attributes);
   const bool existed = FolderExists(base);
   DeleteFilesByMask(base + "\\*.*", clearAttributes);
   {
@@ -151,11 +237,7 @@ bool DeleteFolderTree(const std::string& folder, bool clearAttributes) {
       do {
         if (entries.IsFolder() && !entries.IsDots() && !entries.Has(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) {
           const std::string sub = base + "\\" + entries.Name();
-          // A link to a folder elsewhere goes as a link: what it points to is not ours.
-          if (entries.Has(FILE_ATTRIBUTE_REPARSE_POINT))
-            RemoveDirectoryA(sub.c_str());
-          else
-            DeleteFolderTree(sub, clearAttributes);
+          DeleteFolderTree(sub, clearAttributes);
         }
         // Keep the windows alive, but no pause: a large tree must not take minutes.
         PumpWaitingMessages();
@@ -167,19 +249,27 @@ bool DeleteFolderTree(const std::string& folder, bool clearAttributes) {
 }
 
 void DeleteMySelf(bool removeFolder) {
-  const std::string batch = TempDir(true) + "_DEL_ME_.BAT";
   const std::string exe = OwnExePath(false);
   WriteLogPair("ExeName", exe);
   // A read-only copy (made from a CD) would never go and keep the batch looping.
   SetFileAttributesA(exe.c_str(), FILE_ATTRIBUTE_NORMAL);
-  std::string text = SelfDeleteBatchText(exe, OwnExeDir(false), batch, removeFolder);
-  // The command processor reads a batch file in the OEM code page: paths with
-  // accented letters must be written in it, or the batch names other files.
-  CharToOemBuffA(text.data(), text.data(), static_cast<DWORD>(text.size()));
+  const std::string temp = TempDir(false);
+  const std::string exeOem = OemPath(exe), folderOem = OemPath(OwnExeDir(false)), tempOem = OemPath(temp);
+  const std::string pingOem = OemPath(SystemDir(true) + "PING.EXE");
+  if (exeOem.empty() || folderOem.empty() || tempOem.empty() || pingOem.empty()) {
+    WriteLogLine("DeleteMySelf: the batch cannot name the files");
+    return;
+  }
   // The batch runs in the temporary folder, so our own folder is not held by it.
-  SetCurrentDirectoryA(TempDir(false).c_str());
-  WriteFileText(batch, text);
-  WinExec(("\"" + batch + "\"").c_str(), SW_HIDE);
+  SetCurrentDirectoryA(temp.c_str());
+  std::string name;
+  auto text = [&](const std::string& batchName) {
+    return SelfDeleteBatchText(exeOem, folderOem, tempOem + "\\" + batchName, removeFolder, pingOem);
+  };
+  if (!WriteNewBatch(temp, text, name) || !StartBatch(temp, name)) {
+    WriteLogLine("DeleteMySelf: the batch could not be written or started --- " + LastErrorText());
+    if (!name.empty()) DeleteFileA((temp + "\\" + name).c_str());  // ours: created new
+  }
 }
 
 }  // namespace vk

@@ -132,17 +132,27 @@ TEST(FilesCore, WholeDrivesAreNotFolders) {
 }
 
 TEST(FilesCore, SelfDeleteBatch) {
-  EXPECT_EQ(SelfDeleteBatchText("C:\\P Q\\X_a.exe", "C:\\P Q", "C:\\T\\_DEL_ME_.BAT", false),
-            ":START\r\n"
-            "DEL \"C:\\P Q\\X_a.exe\"\r\n"
-            "IF exist \"C:\\P Q\\X_a.exe\" GOTO START\r\n"
-            "DEL \"C:\\T\\_DEL_ME_.BAT\"\r\n");
-  EXPECT_EQ(SelfDeleteBatchText("C:\\W\\Y_a.exe", "C:\\W", "C:\\T\\_DEL_ME_.BAT", true),
-            ":START\r\n"
-            "DEL \"C:\\W\\Y_a.exe\"\r\n"
-            "IF exist \"C:\\W\\Y_a.exe\" GOTO START\r\n"
-            "RD \"C:\\W\"\r\n"
-            "DEL \"C:\\T\\_DEL_ME_.BAT\"\r\n");
+  const std::string loop =
+      "SET TRIES=0\r\n:START\r\n"
+      "DEL \"C:\\P Q\\X_a.exe\"\r\n"
+      "IF NOT exist \"C:\\P Q\\X_a.exe\" GOTO DONE\r\n"
+      "SET /A TRIES+=1\r\n"
+      "IF %TRIES% GEQ 60 GOTO DONE\r\n"
+      "\"C:\\S\\PING.EXE\" -n 2 127.0.0.1 >NUL\r\n"
+      "GOTO START\r\n:DONE\r\n";
+  EXPECT_EQ(SelfDeleteBatchText("C:\\P Q\\X_a.exe", "C:\\P Q", "C:\\T\\_DEL_ME_1.BAT", false, "C:\\S\\PING.EXE"),
+            loop + "DEL \"C:\\T\\_DEL_ME_1.BAT\"\r\n");
+  EXPECT_EQ(SelfDeleteBatchText("C:\\P Q\\X_a.exe", "C:\\P Q", "C:\\T\\_DEL_ME_1.BAT", true, "C:\\S\\PING.EXE"),
+            loop + "RD \"C:\\P Q\"\r\nDEL \"C:\\T\\_DEL_ME_1.BAT\"\r\n");
+  // "%" in any path is doubled, so that "%OS%" names a folder, not a variable;
+  // what else cmd treats specially is plain inside quotes.
+  const std::string text =
+      SelfDeleteBatchText("C:\\app_%OS%\\a.exe", "C:\\app_%OS%", "C:\\%T%\\b.bat", true, "C:\\%S\\PING.EXE");
+  EXPECT_NE(text.find("DEL \"C:\\app_%%OS%%\\a.exe\"\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("RD \"C:\\app_%%OS%%\"\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("DEL \"C:\\%%T%%\\b.bat\"\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"C:\\%%S\\PING.EXE\" -n"), std::string::npos) << text;
+  EXPECT_EQ(SelfDeleteBatchName(0x1A2B), "_DEL_ME_1A2B.BAT");
 }
 
 }  // namespace

@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, PackSetTest,
                                            Layout{"disk_set_cut_entries", 100 * 1024, false, 25000, true},
                                            Layout{"cd_set", 80 * 1024, true, 0, false},
                                            Layout{"cd_set_signed", 120 * 1024, true, 0, true}),
-                         [](const auto& info) { return std::string(info.param.what); });
+                         [](const auto& layout) { return std::string(layout.param.what); });
 
 // Deflate's worst cases (noise, level 0 stored blocks) and best (zeros) on
 // the smallest disks: no disk grows past its size, every file comes back.

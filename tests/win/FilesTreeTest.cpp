@@ -97,6 +97,41 @@ TEST(FilesDelete, TreesThatCannotGoReportFalse) {
   EXPECT_TRUE(Exists(hidden / "h\\inside.txt"));
 }
 
+// Links made by the test set-up (tests/win/doubles/install) stand for
+// reparse points. Wine cannot remove them, so whether the link itself goes
+// is not asserted; that nothing behind it is touched is.
+const std::string kLinks = "C:\\vk_links";
+
+bool IsLink(const std::string& path) {
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// The target's files are all there.
+void ExpectTargetUntouched(const std::string& target) {
+  EXPECT_TRUE(Exists(target + "\\keep.txt"));
+  EXPECT_TRUE(Exists(target + "\\sub\\keep.txt"));
+}
+
+TEST(FilesDelete, LinksGoAsLinksAtTheTopAndBelow) {
+  if (!IsLink(kLinks + "\\top_link") || !IsLink(kLinks + "\\below\\inner_link"))
+    GTEST_SKIP() << "the links are made by the test set-up (ctest)";
+
+  // The folder given is itself a link: it may go or stay (under Wine), but
+  // what it points to is never deleted, read-only files included.
+  const std::string top = kLinks + "\\top_link";
+  EXPECT_EQ(DeleteFolderTree(top, true), !Exists(top));
+  EXPECT_EQ(DeleteFolderTree(top + "\\", true), !Exists(top));
+  ExpectTargetUntouched(kLinks + "\\top_target");
+
+  // Below: the folder's own files go, a link inside it is not followed, and
+  // the read-only file behind it keeps its attribute.
+  EXPECT_EQ(DeleteFolderTree(kLinks + "\\below", true), !Exists(kLinks + "\\below"));
+  EXPECT_FALSE(Exists(kLinks + "\\below\\own.txt"));
+  ExpectTargetUntouched(kLinks + "\\below_target");
+  EXPECT_TRUE(GetFileAttributesA((kLinks + "\\below_target\\keep.txt").c_str()) & FILE_ATTRIBUTE_READONLY);
+}
+
 TEST(FilesFind, InsideATree) {
   TempFolder folder("find");
   MakeTree(folder);

@@ -170,11 +170,11 @@ TEST(Launcher, AgentLogShowsTheChosenRole) {
   RunResult x = RunProgram(Quoted(xCopy));
   ASSERT_TRUE(x.finished);
   text = AgentLogLinesText(log);
-  for (const char* message : {" X ThisIs_X_AutoUpdate_Exe=TRUE", " X CheckTestMode", " X WinMain", " X DeleteMySelf"})
+  for (const char* message : {" X ThisIs_X_AutoUpdate_Exe=TRUE", " X DoRunStubWin() --- End"})
     EXPECT_TRUE(HasLine(text, message)) << message << "\n" << text;
 
   {
-    // A running X_ copy is seen; a second X_ copy does no work of its own.
+    // A running X_ copy is seen by the plain agent and by a second X_ copy.
     test::ClassWindow running(".AutoUpdate.X_VkLogAgent", DefWindowProcA, /*topLevel=*/true);
     ASSERT_NE(running.Handle(), nullptr);
     ASSERT_TRUE(RunProgram(Quoted(agent)).finished);
@@ -182,8 +182,7 @@ TEST(Launcher, AgentLogShowsTheChosenRole) {
     EXPECT_TRUE(HasLine(text, "   X_ExeIsRunning=TRUE")) << text;
     ASSERT_TRUE(RunProgram(Quoted(xCopy)).finished);
     text = AgentLogLinesText(log);
-    EXPECT_TRUE(HasLine(text, " X DoRunStubWin() --- End")) << text;
-    EXPECT_FALSE(HasLine(text, " X WinMain")) << text;
+    EXPECT_TRUE(HasLine(text, " X X_ExeIsRunning=TRUE")) << text;
   }
 }
 

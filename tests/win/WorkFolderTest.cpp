@@ -71,5 +71,21 @@ TEST(WorkFolder, MadeAfreshOrNotAtAll) {
   for (const char* whole : {"", "C:\\", "\\\\server\\share"}) EXPECT_FALSE(WorkFolder(whole).Made()) << whole;
 }
 
+// A link planted where the work folder goes (a test set-up link, see
+// FilesTreeTest.cpp) is removed as a link or makes the folder fail; what it
+// points to is never emptied, on making or on removal.
+TEST(WorkFolder, APlantedLinkIsNeverFollowed) {
+  const std::string link = "C:\\vk_links\\work_link", target = "C:\\vk_links\\work_target";
+  const DWORD attributes = GetFileAttributesA(link.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+    GTEST_SKIP() << "the link is made by the test set-up (ctest)";
+  {
+    WorkFolder work(link);
+    EXPECT_EQ(work.Made(), GetFileAttributesA(link.c_str()) == FILE_ATTRIBUTE_DIRECTORY);
+  }
+  EXPECT_TRUE(Exists(target + "\\keep.txt"));
+  EXPECT_TRUE(Exists(target + "\\sub\\keep.txt"));
+}
+
 }  // namespace
 }  // namespace vk

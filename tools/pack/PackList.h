@@ -20,7 +20,7 @@ struct ListedEntry {
 };
 
 struct PackageListing {
-  explicit PackageListing(const std::string& path) : path(path), info(path) {}
+  explicit PackageListing(const std::string& packagePath) : path(packagePath), info(packagePath) {}
   std::string path;
   TGFileInfo info;
   uint32_t computedChecksum = 0;
