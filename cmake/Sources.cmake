@@ -3,7 +3,9 @@
 
 set(VK_PORTABLE_SOURCES
   src/package/VSUB.cpp
+  src/package/PackFormatEntry.cpp
   src/package/PackX.cpp
+  src/package/PackXEntries.cpp
   src/package/PackXWriter.cpp
   src/package/SLangId.cpp
   src/package/UnPack.cpp

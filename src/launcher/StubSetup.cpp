@@ -74,23 +74,13 @@ private:
   bool promptRefused_ = false;
 };
 
-// The engine's token, added before its start; whatever happens it is gone
-// when the owner goes.
-class EngineToken {
-public:
-  explicit EngineToken(const std::string& name) : name_(name), atom_(GlobalAddAtomA(name.c_str())) {}
-  ~EngineToken() {
-    if (ATOM found = GlobalFindAtomA(name_.c_str())) GlobalDeleteAtom(found);
-  }
-  EngineToken(const EngineToken&) = delete;
-  EngineToken& operator=(const EngineToken&) = delete;
-  // The engine took it when it is gone.
-  bool Taken() const { return atom_ != 0 && GlobalFindAtomA(name_.c_str()) == 0; }
-
-private:
-  std::string name_;
-  ATOM atom_;
-};
+// Whether the engine took its token: the atom is gone. Then it is not ours
+// to delete any more.
+bool TokenTaken(GlobalAtom& token, const std::string& name) {
+  if (!token || GlobalFindAtomA(name.c_str()) != 0) return false;
+  token.Release();
+  return true;
+}
 
 void SetExitCode(SetupOutcome outcome, uint32_t engineExitCode = 0) {
   StubGlob().ExitCode = static_cast<int>(SetupExitCode(outcome, engineExitCode));
@@ -144,7 +134,7 @@ ExtractionOutcome ExtractPackage(const std::string& packagePath, const std::stri
   }
   YieldFor(1, 1000);
   if (out.failure == SetupOutcome::EngineRan && !out.result.ChecksumOk) out.failure = SetupOutcome::Fault;
-  if (out.failure == SetupOutcome::EngineRan && out.result.RunEntry.empty()) {
+  if (out.failure == SetupOutcome::EngineRan && out.result.RunPath.empty()) {
     out.failure = host.PromptRefused() ? (foregroundOp ? SetupOutcome::UserDeclined : SetupOutcome::Fault)
                                        : SetupOutcome::NothingToRun;
   }
@@ -153,16 +143,17 @@ ExtractionOutcome ExtractPackage(const std::string& packagePath, const std::stri
 
 // Starts the engine and waits for it and its windows; true when it took
 // its token.
-bool RunEngine(const std::string& workDir, const std::string& runEntry, const std::string& extraParams,
+bool RunEngine(const std::string& workDir, const ExtractResult& run, const std::string& extraParams,
                bool foregroundOp) {
-  RunEntryParts parts = SplitRunEntry(runEntry, extraParams);
   std::string tag = EngineTag(GetCurrentThreadId());
-  EngineCommand command = BuildEngineCommand(
-      {workDir, parts.program, parts.params, tag, StubGlob().OwnPath, StubGlob().RunMode.ThisIs_AutoUpdateProg});
+  EngineCommand command =
+      BuildEngineCommand({workDir, run.RunPath, EngineParams(extraParams, run.RunParams), tag, StubGlob().OwnPath,
+                          StubGlob().RunMode.ThisIs_AutoUpdateProg});
   ProductShortcuts shortcuts;
   Log() << LogProcessId() << " ==== WinExec(Engine.exe) >>" << command.commandLine << "<<" << LogEnd;
 
-  EngineToken token(EngineTokenAtomName(tag));
+  const std::string tokenName = EngineTokenAtomName(tag);
+  GlobalAtom token(GlobalAddAtomA(tokenName.c_str()));
   WinHandle process(RunProgram(command, foregroundOp ? SW_SHOW : SW_HIDE));
   if (!process) {
     LogLine(" Engine not started: " + LastErrorText());
@@ -181,7 +172,7 @@ bool RunEngine(const std::string& workDir, const std::string& runEntry, const st
   std::string windowClass = EngineWindowClass(tag);
   while (FindWindowA(windowClass.c_str(), nullptr)) YieldX(100);
   YieldFor(1, 1000);
-  bool taken = token.Taken();
+  bool taken = TokenTaken(token, tokenName);
   if (taken) shortcuts.RemoveAsAsked();
   return taken;
 }
@@ -245,9 +236,16 @@ bool ExtractAndRunEngine(const std::string& workDirIn, const std::string& packag
   if (foregroundOp && !ConfirmTempSpace(workDir, reader)) {
     SetExitCode(SetupOutcome::UserDeclined);
   } else {
-    ExtractionOutcome extraction = ExtractPackage(packagePath, workDir, agentName, foregroundOp);
+    ExtractionOutcome extraction;
+    if (reader.HasMagic() && !reader.Damaged()) {
+      extraction = ExtractPackage(packagePath, workDir, agentName, foregroundOp);
+    } else {
+      // Cut short or overwritten where its trailer or strings should be.
+      LogLine(" Damaged package: " + packagePath);
+      extraction.failure = SetupOutcome::Fault;
+    }
     if (extraction.failure == SetupOutcome::EngineRan) {
-      taken = RunEngine(workDir, extraction.result.RunEntry, extraParams, foregroundOp);
+      taken = RunEngine(workDir, extraction.result, extraParams, foregroundOp);
     } else {
       SetExitCode(extraction.failure);
       if (extraction.failure == SetupOutcome::Fault && !extraction.result.ChecksumOk) {
@@ -264,38 +262,57 @@ bool ExtractAndRunEngine(const std::string& workDirIn, const std::string& packag
   return taken;
 }
 
+namespace {
+// The end of the setup run on every way out: the work folder goes and the
+// message loop ends, also when something unforeseen was thrown on the way
+// (the window's dispatch would keep the exception and the loop run on).
+struct SetupRunEnd {
+  std::string workDir;
+  ~SetupRunEnd() {
+    if (!workDir.empty()) DeleteFolderTree(workDir, false);
+    PostQuitMessage(0);
+  }
+};
+}  // namespace
+
 void StartSetup() {
   KillTimer(MainWindow().window, MainWindow().timer);
-  const TGFileInfo& own = OwnPackage();
-  bool foregroundOp = !(OwnHasSwitch("/hide") || own.HideSetup());
-  SetMsgBoxHidden(!foregroundOp);
-  std::string agentName = own.CreateAgent() ? own.AgentExeName() : "";
-  std::string workDir = GetWorkDir();
-  if (workDir.empty()) {
-    LogLine(" No work directory: " + LastErrorText());
-    SetExitCode(SetupOutcome::Fault);
-  } else {
-    if (own.WebInstaller()) {
-      RunWebInstaller(workDir, agentName);
-    } else {
-      std::string packagePath = OwnSwitchValue("/SpanDiskFName1=", "");
-      if (packagePath.empty()) packagePath = StubGlob().OwnPath;
-      ExtractAndRunEngine(workDir, packagePath, agentName, foregroundOp, StubGlob().SwitchTail);
+  SetupRunEnd end;
+  try {
+    const TGFileInfo& own = OwnPackage();
+    bool foregroundOp = !(OwnHasSwitch("/hide") || own.HideSetup());
+    SetMsgBoxHidden(!foregroundOp);
+    std::string agentName = own.CreateAgent() ? own.AgentExeName() : "";
+    end.workDir = GetWorkDir();
+    if (end.workDir.empty()) {
+      LogLine(" No work directory: " + LastErrorText());
+      SetExitCode(SetupOutcome::Fault);
+      return;
     }
-    DeleteFolderTree(workDir, false);
+    if (own.WebInstaller()) {
+      RunWebInstaller(end.workDir, agentName);
+      return;
+    }
+    std::string packagePath = OwnSwitchValue("/SpanDiskFName1=", "");
+    if (packagePath.empty()) packagePath = StubGlob().OwnPath;
+    ExtractAndRunEngine(end.workDir, packagePath, agentName, foregroundOp, StubGlob().SwitchTail);
+  } catch (const std::exception& error) {
+    LogErrorRecord(error, "StartSetup");
+    SetExitCode(SetupOutcome::Fault);
   }
-  PostQuitMessage(0);
 }
 
 void RunFromTempCopy() {
   const std::string& own = StubGlob().OwnPath;
-  std::string yCopy = YCopyPath(GetWorkDir(), own);
-  if (!CopyFileA(own.c_str(), yCopy.c_str(), FALSE)) {
-    LogLine(" Y_ copy not made: " + LastErrorText());
-    return;
-  }
+  std::string workDir = GetWorkDir();
+  std::string yCopy = YCopyPath(workDir, own);
+  // Quoted: the temporary folder's path may hold blanks.
   std::string command = Quote(yCopy) + " " + YCopyArguments(StubGlob().SwitchTail, own);
-  WinExec(command.c_str(), SW_HIDE);
+  if (workDir.empty() || !CopyFileA(own.c_str(), yCopy.c_str(), FALSE) || WinExec(command.c_str(), SW_HIDE) <= 31) {
+    LogLine(" Y_ copy not started: " + LastErrorText());
+    SetExitCode(SetupOutcome::Fault);
+    if (!workDir.empty()) DeleteFolderTree(workDir, false);
+  }
 }
 
 }  // namespace vk

@@ -38,17 +38,8 @@ std::string StripSwitch(std::string_view text, std::string_view switchText) {
 
 bool IsForcePromptValue(std::string_view value) { return value == "1"; }
 
-RunEntryParts SplitRunEntry(std::string_view runEntry, std::string_view extraParams) {
-  RunEntryParts parts;
-  size_t star = runEntry.find('*');
-  if (star == std::string_view::npos) {
-    parts.program = std::string(runEntry);
-    parts.params = Trim(extraParams);
-  } else {
-    parts.program = Trim(runEntry.substr(0, star));
-    parts.params = Trim(std::string(extraParams) + " " + Trim(runEntry.substr(star + 1)));
-  }
-  return parts;
+std::string EngineParams(std::string_view extraParams, std::string_view runParams) {
+  return Trim(std::string(extraParams) + " " + Trim(runParams));
 }
 
 std::string EngineTag(uint32_t threadId) { return "_" + std::to_string(threadId); }

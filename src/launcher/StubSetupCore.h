@@ -34,14 +34,9 @@ std::string StripSwitch(std::string_view text, std::string_view switchText);
 // The registry value "ForcePrompt" asks for every disk when it is "1".
 bool IsForcePromptValue(std::string_view value);
 
-// The run entry "Engine.exe*/X=1" split into the program and the parameters
-// that go on the command line: the caller's extra parameters, then the
-// entry's own, trimmed.
-struct RunEntryParts {
-  std::string program;
-  std::string params;
-};
-RunEntryParts SplitRunEntry(std::string_view runEntry, std::string_view extraParams);
+// The engine's parameters: the caller's extra parameters, then those the
+// package's run entry carries after its "*", trimmed.
+std::string EngineParams(std::string_view extraParams, std::string_view runParams);
 
 // The engine token's tag: "_" + the launcher's thread id in decimal.
 std::string EngineTag(uint32_t threadId);

@@ -49,6 +49,9 @@ void DoRunStubWin() {
       RunFromTempCopy();
       break;
     case StubRole::Setup:
+      // An agent package started under another name runs the agent's main
+      // window here (WinMain, its timer driving the agent).
+      if (facts.ThisIs_AutoUpdateProg) break;
       MainWindow().setupTick = StartSetup;
       WinMain();
       // A Y_ copy leaves the batch that deletes its file and its folder.

@@ -40,4 +40,7 @@ void SetProgressBars(uintptr_t fileBar, uintptr_t activityBar);
 void ExtractProgress(int kind, int reserved, uint32_t maximum, const char* text, int step, int position);
 using ProgressProc = void (*)(int kind, int reserved, uint32_t maximum, const char* text, int step, int position);
 
+// The activity bar's next position after current.
+int NextActivityPosition(int current);
+
 }  // namespace vk

@@ -7,8 +7,6 @@
 
 namespace vk {
 
-// The activity bar's next position after current.
-int NextActivityPosition(int current);
 std::string AgentLogPathFor(std::string_view ownPath);
 struct AgentLogTime {
   int year, month, day, hour, minute, second;

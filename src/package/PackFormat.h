@@ -6,8 +6,8 @@
 //   0xF8 .. 0xFF           package end pointer E (high word first); 0: the
 //                          package ends at the physical end of the file
 //   DataOffset ..          string entries, then file entries: each a signed
-//                          32-bit length n and |n| bytes (file entries: n > 0
-//                          zlib stream, n < 0 stored)
+//                          32-bit length n and |n| bytes (string entries:
+//                          n >= 0 stored; file entries: PackFormatEntry.h)
 //   E-74 .. E-1            the trailer below
 //   E .. end               optional: padding and the code-signing certificate
 #pragma once
@@ -74,7 +74,11 @@ constexpr uint8_t kOptAgentLog = 1 << 4;
 constexpr char kLanguageBlockSeparator = '\x02';
 constexpr char kLanguageSectionSeparator = '\x01';
 
-// Version of a package that carries a download list.
+// Version of a package that carries a download list; 2 is the one without.
 constexpr uint8_t kVersionWithDownloadList = 3;
+
+// Real string entries are a few kilobytes; a longer one is a damaged package,
+// never an allocation that a 32-bit process cannot make.
+constexpr int64_t kMaxStringEntrySize = 4 * 1024 * 1024;
 
 }  // namespace vk

@@ -115,6 +115,40 @@ bool FindTrailer(BinFile& file, TrailerPlace& place) {
   return true;
 }
 
+bool KnownVersion(uint8_t version) { return version == 2 || version == kVersionWithDownloadList; }
+
+std::string ReadStringEntries(BinFile& file, const TrailerPlace& place, const TPackTrailer& trailer,
+                              std::string (&strings)[3], int64_t& firstFileEntry) {
+  if (!KnownVersion(trailer.Version)) return "unknown Version " + std::to_string(trailer.Version);
+  if (trailer.DataOffset >= place.start) return "DataOffset points at or past the trailer";
+  // Every length is checked against the bytes before the trailer: a damaged
+  // or hostile package costs no more memory than the file really holds, and
+  // never more than the cap.
+  const char separators[3] = {kLanguageBlockSeparator, '|', '|'};
+  int count = trailer.Version >= kVersionWithDownloadList ? 3 : 2;
+  int64_t position = trailer.DataOffset;
+  for (int i = 0; i < count; ++i) {
+    int32_t length = 0;
+    if (position > place.start - 4 || !ReadInt32At(file, position, length)) return "the string entries run into the trailer";
+    if (length < 0) return "a string entry with a negative length";
+    if (length > place.start - position - 4) return "a string entry runs past the package end";
+    if (length > kMaxStringEntrySize)
+      return "a string entry of " + std::to_string(length) + " bytes, above the limit of " +
+             std::to_string(kMaxStringEntrySize) + " bytes";
+    strings[i].resize(static_cast<size_t>(length));
+    if (!ReadExactAt(file, position + 4, strings[i].data(), length)) return "a string entry cannot be read";
+    // A file entry read as a string (DataOffset pointing into the file
+    // entries) is not the list the string must be.
+    if (length > 0 && strings[i].front() != separators[i]) return "a string entry that is not its list";
+    position += 4 + static_cast<int64_t>(length);
+  }
+  // DataOffset is a 32-bit offset: a package that ends its strings beyond
+  // 4 GB cannot say where its file entries begin.
+  if (position > UINT32_MAX) return "the string entries end beyond 4 GB";
+  firstFileEntry = position;
+  return "";
+}
+
 bool LocateTrailer(BinFile& file, TPackTrailer& dest) {
   TrailerPlace place;
   return FindTrailer(file, place) && ReadTrailerAt(file, place, dest);
@@ -227,30 +261,14 @@ TGFileInfo::TGFileInfo(const std::string& fileName) {
 }
 
 void TGFileInfo::ReadStrings(BinFile& file, const TrailerPlace& place) {
-  // Every length is checked against the bytes before the trailer: a damaged
-  // or hostile package costs no more memory than the file really holds.
-  std::string* fields[] = {&LanguageBlock, &UpdateList, &DownloadList};
-  int count = Trailer.Version >= kVersionWithDownloadList ? 3 : 2;
-  int64_t position = Trailer.DataOffset;
-  bool ok = true;
-  for (int i = 0; ok && i < count; ++i) {
-    int32_t length = 0;
-    ok = position <= place.start - 4 && ReadInt32At(file, position, length) && length >= 0 &&
-         length <= place.start - position - 4;
-    if (ok) {
-      fields[i]->resize(static_cast<size_t>(length));
-      ok = ReadExactAt(file, position + 4, fields[i]->data(), length);
-      position += 4 + static_cast<int64_t>(length);
-    }
-  }
-  // DataOffset is a 32-bit offset: a package that ends its strings beyond
-  // 4 GB cannot say where its file entries begin.
-  if (ok && position <= UINT32_MAX) {
-    Trailer.DataOffset = static_cast<uint32_t>(position);
-    return;
-  }
-  for (std::string* field : fields) field->clear();
-  damaged_ = true;
+  std::string strings[3];
+  int64_t firstFileEntry = 0;
+  damage_ = ReadStringEntries(file, place, Trailer, strings, firstFileEntry);
+  if (Damaged()) return;
+  LanguageBlock = std::move(strings[0]);
+  UpdateList = std::move(strings[1]);
+  DownloadList = std::move(strings[2]);
+  Trailer.DataOffset = static_cast<uint32_t>(firstFileEntry);
 }
 
 double TGFileInfo::SpaceRequiredForClusterSize(int64_t clusterSize) const {
@@ -265,27 +283,30 @@ double TGFileInfo::GetSpaceRequired(const std::string& path) const {
   return SpaceRequiredForClusterSize(ClusterSize(path));
 }
 
-std::string TGFileInfo::DownloadLocation() const { return SUB::Item(DownloadList, 0, ""); }
-std::string TGFileInfo::DownloadFileName() const { return SUB::Item(DownloadList, 1, ""); }
-bool TGFileInfo::AlwaysDownload() const { return SUB::Item(DownloadList, 2, "") == "1"; }
-std::string TGFileInfo::DownloadSize() const { return SUB::Item(DownloadList, 4, ""); }
+std::string TGFileInfo::Item(UpdateItem item) const { return SUB::Item(UpdateList, static_cast<int>(item), ""); }
+std::string TGFileInfo::Item(DownloadItem item) const { return SUB::Item(DownloadList, static_cast<int>(item), ""); }
+
+std::string TGFileInfo::DownloadLocation() const { return Item(DownloadItem::Location); }
+std::string TGFileInfo::DownloadFileName() const { return Item(DownloadItem::FileName); }
+bool TGFileInfo::AlwaysDownload() const { return Item(DownloadItem::AlwaysDownload) == "1"; }
+std::string TGFileInfo::DownloadSize() const { return Item(DownloadItem::Size); }
 
 std::string TGFileInfo::DownloadToken(bool plain) const {
-  std::string token = SUB::Item(DownloadList, 3, "");
+  std::string token = Item(DownloadItem::Token);
   return plain ? DescrambleToken(token) : token;
 }
 
-std::string TGFileInfo::UpdateLocation() const { return SUB::Item(UpdateList, 0, ""); }
-std::string TGFileInfo::AgentExeName() const { return SUB::Item(UpdateList, 2, ""); }
-bool TGFileInfo::HideSetup() const { return SUB::Item(UpdateList, 4, "") == "1"; }
+std::string TGFileInfo::UpdateLocation() const { return Item(UpdateItem::Location); }
+std::string TGFileInfo::AgentExeName() const { return Item(UpdateItem::AgentExeName); }
+bool TGFileInfo::HideSetup() const { return Item(UpdateItem::HideSetup) == "1"; }
 
 std::string TGFileInfo::UpdateToken(bool plain) const {
-  std::string token = SUB::Item(UpdateList, 3, "");
+  std::string token = Item(UpdateItem::Token);
   return plain ? DescrambleToken(token) : token;
 }
 
 std::string TGFileInfo::InfoFileName() const {
-  std::string item = SUB::Item(UpdateList, 1, "");
+  std::string item = Item(UpdateItem::InfoFile);
   size_t cut = item.find_last_of("\\:");
   return cut == std::string::npos ? item : item.substr(cut + 1);
 }

@@ -44,6 +44,18 @@ bool FindTrailer(BinFile& file, TrailerPlace& place);
 bool LocateTrailer(const std::string& fileName, TPackTrailer& dest);
 bool LocateTrailer(BinFile& file, TPackTrailer& dest);
 
+// Version 2 (two string entries) or 3 (three); a stored 0 reads as 2.
+bool KnownVersion(uint8_t version);
+
+// Reads the string entries of an open package (the language block, the update
+// list and, from Version 3, the download list) from trailer.DataOffset into
+// strings, and the offset of the first file entry after them into
+// firstFileEntry. Every length is checked against the bytes before the trailer
+// and against kMaxStringEntrySize, and each string must be the list it is (or
+// empty). Returns why the package is damaged, "" when it is not.
+std::string ReadStringEntries(BinFile& file, const TrailerPlace& place, const TPackTrailer& trailer,
+                              std::string (&strings)[3], int64_t& firstFileEntry);
+
 // Sum of the file's 32-bit words up to its trailer, or kUncheckedChecksum for
 // files above kChecksumMaxFileSize; 0 when the file cannot be read.
 uint32_t PackageChecksum(const std::string& fileName, int32_t trailerSize);
@@ -62,6 +74,10 @@ struct InfoToken {
 };
 InfoToken ReadInfoToken(std::string_view infoText);
 
+// The items of the update list and of the download list, by name.
+enum class UpdateItem { Location = 0, InfoFile = 1, AgentExeName = 2, Token = 3, HideSetup = 4 };
+enum class DownloadItem { Location = 0, FileName = 1, AlwaysDownload = 2, Token = 3, Size = 4 };
+
 class TGFileInfo {
 public:
   // Never fails: a missing file gives an all-zero trailer, a foreign or damaged
@@ -74,9 +90,12 @@ public:
   std::string DownloadList;
 
   bool HasMagic() const { return Trailer.Magic == kPackMagic; }
-  // The magic matched but a string entry ran out of the package: the strings
-  // are empty and DataOffset is the stored one.
-  bool Damaged() const { return damaged_; }
+  // The magic matched but the package cannot be read in full (an unknown
+  // Version, a string entry out of the package or over its size, a string
+  // that is not its list): the strings are empty and DataOffset is the stored
+  // one. DamageText says why.
+  bool Damaged() const { return !damage_.empty(); }
+  const std::string& DamageText() const { return damage_; }
 
   // The estimate for the cluster size of path's drive.
   double GetSpaceRequired(const std::string& path) const;
@@ -92,6 +111,9 @@ public:
   bool CreateAgent() const { return Trailer.CreateAgent != 0; }
   bool IsAgent() const { return Trailer.IsAgent != 0; }
 
+  // An item as stored (empty when missing).
+  std::string Item(UpdateItem item) const;
+  std::string Item(DownloadItem item) const;
   std::string DownloadLocation() const;
   std::string DownloadFileName() const;
   bool AlwaysDownload() const;
@@ -115,7 +137,7 @@ public:
 
 private:
   void ReadStrings(BinFile& file, const TrailerPlace& place);
-  bool damaged_ = false;
+  std::string damage_;
 };
 
 // Forgets the process-wide language section (the next GetString chooses anew).

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstring>
 
+#include "package/PackFormatEntry.h"
 #include "package/PackX.h"
 #include "package/UnPack.h"
 
@@ -26,7 +27,8 @@ void StoreLE32(unsigned char* p, uint32_t v) {
   p[3] = static_cast<unsigned char>(v >> 24);
 }
 
-std::string LengthWord(int32_t n) {
+// The length word of a string entry (file entries: EntryLengthWord).
+std::string StringLengthWord(int32_t n) {
   unsigned char bytes[4];
   StoreLE32(bytes, static_cast<uint32_t>(n));
   return std::string(reinterpret_cast<char*>(bytes), 4);
@@ -157,18 +159,15 @@ bool BuildDownloadList(const DownloadListItems& items, std::mt19937& random, std
 
 std::string FileEntryPayload(std::string_view name, uint32_t dosTime, std::string_view data) {
   std::string payload;
-  payload.reserve(name.size() + data.size() + 16);
-  payload += kBarSeparator;
-  payload += name;
-  payload += kBarSeparator;
-  payload += std::to_string(dosTime);
-  payload += kBarSeparator;
+  if (!EntryHeaderText(name, dosTime, payload)) return "";
   payload += '\0';
   payload += data;
   return payload;
 }
 
-std::string EncodeStringEntry(std::string_view text) { return LengthWord(static_cast<int32_t>(text.size())) + std::string(text); }
+std::string EncodeStringEntry(std::string_view text) {
+  return StringLengthWord(static_cast<int32_t>(text.size())) + std::string(text);
+}
 
 bool EncodeFileEntry(std::string_view payload, Compression compression, int level, std::string& entry,
                      bool& compressed) {
@@ -184,12 +183,12 @@ bool EncodeFileEntry(std::string_view payload, Compression compression, int leve
     packed.resize(bound);
     if (compression == Compression::Zlib || packed.size() < payload.size()) {
       if (packed.size() > static_cast<size_t>(INT32_MAX)) return false;
-      entry = LengthWord(static_cast<int32_t>(packed.size())) + packed;
+      entry = EntryLengthWord(static_cast<int64_t>(packed.size()), true) + packed;
       compressed = true;
       return true;
     }
   }
-  entry = LengthWord(-static_cast<int32_t>(payload.size())) + std::string(payload);
+  entry = EntryLengthWord(static_cast<int64_t>(payload.size()), false) + std::string(payload);
   return true;
 }
 
@@ -302,9 +301,6 @@ constexpr int64_t kFinishReserve = 64;
 // Near the end of a disk, pieces smaller than this are not worth taking: the
 // entry ends and the file goes on in the next disk.
 constexpr int64_t kMinPiece = 4096;
-// One entry holds at most this many stored bytes (its length is a signed
-// 32-bit word).
-constexpr int64_t kMaxEntryBytes = INT32_MAX;
 // No limit on a disk.
 constexpr int64_t kUnlimited = INT64_MAX / 4;
 
@@ -417,7 +413,9 @@ bool PackageWriter::Fail(std::string message) {
 
 bool PackageWriter::Begin() {
   for (const std::string* text : {&layout_.languageBlock, &layout_.updateList, &layout_.downloadList})
-    if (text->size() > static_cast<size_t>(INT32_MAX)) return Fail("a string entry is too large");
+    if (static_cast<int64_t>(text->size()) > kMaxStringEntrySize)
+      return Fail("a string entry (language block or list) is larger than " +
+                  std::to_string(kMaxStringEntrySize / (1024 * 1024)) + " MiB, which readers take as damage");
   if (image_.size() > UINT32_MAX) return Fail("the executable image is too large");
   std::string strings = EncodeStringEntry(layout_.languageBlock) + EncodeStringEntry(layout_.updateList);
   if (layout_.hasDownloadList) strings += EncodeStringEntry(layout_.downloadList);
@@ -499,6 +497,9 @@ bool PackageWriter::AddFileFromPath(std::string_view name, uint32_t dosTime, con
 bool PackageWriter::AddFileFrom(std::string_view name, uint32_t dosTime, ByteSource& source, uint64_t size,
                                 Compression compression, int level, bool* compressed) {
   const std::string header = FileEntryPayload(name, dosTime, "");  // "|name|time|" and the NUL
+  if (header.empty())
+    return Fail("the name " + std::string(name) + " does not fit an entry header (it holds \"|\" or is longer than " +
+                std::to_string(kMaxEntryHeaderSize / 1024) + " KiB)");
   const int64_t headerSize = static_cast<int64_t>(header.size());
   const std::string readError = "cannot read the data of " + std::string(name);
   Feed feed(source);
@@ -565,7 +566,7 @@ bool PackageWriter::WriteStoredEntry(const std::string& header, Feed& feed, int6
   PackDiskWriter& disk = Current();
   int64_t headerSize = static_cast<int64_t>(header.size());
   used = std::min(want, room - 4 - headerSize);
-  if (!disk.WriteEntry(LengthWord(static_cast<int32_t>(-(headerSize + used))) + header)) return Fail(disk.Error());
+  if (!disk.WriteEntry(EntryLengthWord(headerSize + used, false) + header)) return Fail(disk.Error());
   for (int64_t done = 0; done < used;) {
     int64_t piece = std::min(used - done, kPieceSize);
     if (!feed.Take(buffer_.data(), piece)) return Fail(readError);
@@ -586,7 +587,7 @@ bool PackageWriter::WriteZlibEntry(const std::string& header, Feed& feed, int64_
   PackDiskWriter& disk = Current();
   const int64_t start = disk.Position();
   const int64_t budget = room - 4;
-  if (!disk.WriteEntry(LengthWord(0))) return Fail(disk.Error());
+  if (!disk.WriteEntry(EntryLengthWord(0, true))) return Fail(disk.Error());
   Deflater deflater(level);
   if (!deflater.Ok()) return Fail("zlib cannot start a stream at level " + std::to_string(level));
   int64_t made = 0;
@@ -615,7 +616,7 @@ bool PackageWriter::WriteZlibEntry(const std::string& header, Feed& feed, int64_
   }
   if (!deflater.Run(nullptr, 0, Z_FINISH, emit)) return failed();
   if (made > budget) return Fail("internal error: an entry outgrew its room");
-  if (!disk.Patch(start, LengthWord(static_cast<int32_t>(made)))) return Fail(disk.Error());
+  if (!disk.Patch(start, EntryLengthWord(made, true))) return Fail(disk.Error());
   return true;
 }
 

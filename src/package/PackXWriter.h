@@ -78,8 +78,9 @@ enum class Compression {
   Zlib,
   Store,
 };
-// The payload of a file entry: the header |name|dosTime|, a NUL, the data.
-// name may carry the run marker ("Engine.exe*" or "Engine.exe* /args").
+// The payload of a file entry: the header |name|dosTime|, a NUL, the data;
+// empty when the name does not fit a header (EntryHeaderText). name may carry
+// the run marker ("Engine.exe*" or "Engine.exe* /args").
 std::string FileEntryPayload(std::string_view name, uint32_t dosTime, std::string_view data);
 // One entry as it lies in the package: the signed length (positive for a zlib
 // stream, negative for stored bytes) and the bytes. False when the payload

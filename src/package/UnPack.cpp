@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <set>
 #include <vector>
 
+#include "package/PackFormatEntry.h"
 #include "package/PackX.h"
-#include "package/VSUB.h"
+#include "package/PackXEntries.h"
 #include "package/ZLibOpen.h"
 #include "system/BinFile.h"
 #include "system/UtilsText.h"
@@ -15,13 +19,6 @@
 namespace vk {
 
 namespace {
-
-// Packages are read and inflated in pieces of this size, so memory stays flat
-// whatever the size of an entry.
-constexpr size_t kPieceSize = 256 * 1024;
-// An entry header is a name and a date; anything longer without its NUL is
-// not a header.
-constexpr size_t kMaxHeaderSize = 32 * 1024;
 
 #ifdef _WIN32
 constexpr char kSeparator = '\\';
@@ -38,10 +35,11 @@ UnPackState& Globals() {
   return state;
 }
 
-// The reason shown for an entry whose name would leave the target folder.
-constexpr const char* kUnsafeNameText = "The file name points outside the extraction folder";
-
-[[noreturn]] void Damaged() { throw EZLibError("damaged package"); }
+std::string LocalPath(std::string name) {
+  for (char& c : name)
+    if (c == '\\' || c == '/') c = kSeparator;
+  return name;
+}
 
 // errorText is the system's text, taken when the write failed: the queries
 // made here would replace the last error.
@@ -53,172 +51,171 @@ std::string SaveFailureDetails(ExtractHost& host, const std::string& target, int
          "  Bytes Free: <T>" + std::to_string(static_cast<int64_t>(host.DiskFree(target))) + " Bytes";
 }
 
-// Makes the folders that entries go to; a run of files in one folder asks the
-// file system once.
-class FolderMaker {
+// What one extraction has made in its target folder. Files and folders are
+// its own only when it created them: whatever was there before (a planted
+// file, a link to elsewhere) is never written through.
+class TargetFolder {
 public:
-  void Make(const std::string& folder) {
-    if (folder == last_) return;
-    CreateFolderTree(folder);
-    last_ = folder;
+  TargetFolder(const ExtractParams& params, ExtractHost& host)
+      : dir_(params.TargetDir), host_(host), final_(FinalPathOf(params.TargetDir)) {}
+
+  const std::string& Dir() const { return dir_; }
+  std::string PathOf(const std::string& relative) const { return dir_ + kSeparator + LocalPath(relative); }
+
+  // Opens the file of an entry: created new for the first entry of its name,
+  // appended to for later ones when this extraction created it. Returns the
+  // reason for a refusal ("" when open).
+  std::string Open(const std::string& relative, BinFile& file) {
+    std::string key = LocalPath(relative);
+    auto made = files_.find(key);
+    if (made != files_.end()) {
+      if (!made->second.written) return "An earlier part of this file could not be written";
+      if (!file.Open(PathOf(relative), BinFile::Mode::AppendExisting))
+        return SystemReason("The file cannot be opened to append to it");
+      if (file.FileIdentity() != made->second.identity) return Refuse(file, "The file was replaced during extraction");
+      return CheckInside(file);
+    }
+    files_[key] = {};
+    if (std::string refusal = MakeFolders(key); !refusal.empty()) return refusal;
+    if (!file.Open(PathOf(relative), BinFile::Mode::CreateNew))
+      return SystemReason("The file cannot be created new (something has its name already?)");
+    if (std::string refusal = CheckInside(file); !refusal.empty()) return refusal;
+    files_[key] = {file.FileIdentity(), true};
+    return "";
+  }
+
+  // A part of the file could not be written: later parts are refused too.
+  void Failed(const std::string& relative) { files_[LocalPath(relative)].written = false; }
+  bool Written(const std::string& relative) const {
+    auto made = files_.find(LocalPath(relative));
+    return made != files_.end() && made->second.written;
+  }
+
+  // The final path of an open file lies inside the target folder (a link
+  // swapped in for a folder after it was checked would lead elsewhere).
+  std::string CheckInside(BinFile& file) const {
+    if (final_.empty()) return "";  // the system cannot say: the folder checks stand alone
+    std::string path = file.FinalPath();
+    if (path.size() > final_.size() && path.compare(0, final_.size(), final_) == 0 &&
+        (path[final_.size()] == '\\' || path[final_.size()] == '/'))
+      return "";
+    return Refuse(file, "The file lies outside the extraction folder");
   }
 
 private:
-  std::string last_;
+  struct Made {
+    BinFile::Identity identity;
+    bool written = false;
+  };
+
+  // The system's text for a refusal, or what we know without it.
+  std::string SystemReason(const char* fallback) const {
+    std::string text = host_.LastErrorText();
+    return text.empty() ? fallback : text;
+  }
+
+  static std::string Refuse(BinFile& file, const char* why) {
+    file.Close();
+    return why;
+  }
+
+  // Each folder on the way is one this extraction made, or a real folder
+  // (not a link) that was there.
+  std::string MakeFolders(const std::string& key) {
+    for (size_t sep = key.find(kSeparator); sep != std::string::npos; sep = key.find(kSeparator, sep + 1)) {
+      std::string folder = key.substr(0, sep);
+      if (folders_.count(folder)) continue;
+      std::string path = dir_ + kSeparator + folder;
+      if (!IsRealFolder(path) && !MakeFolder(path)) {
+        std::string error = host_.LastErrorText();
+        return IsRealFolder(path) ? "" : "The folder " + path + " is a link or cannot be made" +
+                                             (error.empty() ? "" : ": " + error);
+      }
+      folders_.insert(folder);
+    }
+    return "";
+  }
+
+  std::string dir_;
+  ExtractHost& host_;
+  std::string final_;
+  std::map<std::string, Made> files_;  // by relative path
+  std::set<std::string> folders_;      // checked or made, relative
 };
 
-// Receives one file entry's payload as it arrives: the header up to the first
-// NUL, then the file's bytes, written straight to the target file.
-class EntryWriter {
-public:
-  EntryWriter(const ExtractParams& params, ExtractHost& host, FolderMaker& folders, std::string& runEntry)
-      : params_(params), host_(host), folders_(folders), runEntry_(runEntry) {}
+// The run entry while the extraction goes on: the last one wins.
+struct RunEntryState {
+  bool set = false;
+  std::string path, params;
+};
 
-  void Take(const char* data, size_t size) {
-    if (state_ == State::Header) {
-      const char* nul = static_cast<const char*>(std::memchr(data, '\0', size));
-      size_t headerPart = nul ? static_cast<size_t>(nul - data) : size;
-      if (header_.size() + headerPart > kMaxHeaderSize) {
-        state_ = State::Skip;
-        return;
-      }
-      header_.append(data, headerPart);
-      if (!nul) return;
-      Begin();
-      data += headerPart + 1;
-      size -= headerPart + 1;
+// Receives each file entry from the reader and writes its file.
+class EntryWriter : public EntrySink {
+public:
+  EntryWriter(TargetFolder& target, ExtractHost& host, RunEntryState& run) : target_(target), host_(host), run_(run) {}
+
+  void Begin(const FileEntry& entry) override {
+    ok_ = true;
+    errorText_.clear();
+    const EntryHeader& header = entry.header;
+    path_ = header.path;
+    targetPath_ = target_.PathOf(header.path);
+    if (header.run) run_ = {true, header.path, header.params};
+    if (EntryNameFault fault = CheckEntryName(header.path); fault != EntryNameFault::None) {
+      // A name that would write outside the target folder, or that Windows
+      // would take as another name, is refused, and never becomes the program
+      // to start.
+      LogLine(" Refused entry: " + header.path);
+      Failed(std::string("The file name is refused: ") + EntryNameFaultText(fault));
+      return;
     }
-    if (state_ != State::Data) return;
-    dataSize_ += static_cast<int64_t>(size);
-    if (ok_ && size > 0 && file_.Write(data, static_cast<int64_t>(size)) != static_cast<int64_t>(size))
+    if (!FileExists(targetPath_)) host_.Progress(1, 0, 0, nullptr, 1, 0);
+    if (std::string refusal = target_.Open(header.path, file_); !refusal.empty()) Failed(refusal);
+  }
+
+  void Data(const char* data, size_t size) override {
+    if (ok_ && file_.Write(data, static_cast<int64_t>(size)) != static_cast<int64_t>(size))
       Failed(host_.LastErrorText());
   }
 
   // The payload is complete: set the date, report a failed write.
-  void Finish() {
-    if (state_ != State::Data) return;
-    if (ok_ && date_ != 0) file_.SetDosTime(date_);
+  void End(const FileEntry& entry) override {
+    if (ok_ && entry.header.dosTime != 0) file_.SetDosTime(entry.header.dosTime);
     file_.Close();
-    if (!ok_) ReportFailure();
+    if (ok_) return;
+    target_.Failed(path_);
+    ReportFailure(entry.dataSize);
   }
 
 private:
-  enum class State { Header, Data, Skip };
-
-  void Begin() {
-    // A payload without a header (or an empty one) is skipped.
-    if (header_.empty()) {
-      state_ = State::Skip;
-      return;
-    }
-    state_ = State::Data;
-    std::string name = SUB::Item(header_, 0, "");
-    date_ = static_cast<uint32_t>(ToInt64(SUB::Item(header_, 1, ""), 0));
-    size_t star = name.find('*');
-    if (star != std::string::npos) name.resize(star);
-    target_ = params_.TargetDir + kSeparator + LocalPath(name);
-    if (!IsSafeEntryName(name)) {
-      // A name that would write outside the target folder is refused, and
-      // never becomes the program to start.
-      LogLine(" Refused entry: " + name);
-      Failed(kUnsafeNameText);
-      return;
-    }
-    if (header_.find('*') != std::string::npos) runEntry_ = header_;
-    if (star != std::string::npos) runEntry_ = SUB::Item(header_, 0, "");
-    if (!FileExists(target_)) host_.Progress(1, 0, 0, nullptr, 1, 0);
-    if (size_t slash = target_.find_last_of(kSeparator); slash != std::string::npos && slash > params_.TargetDir.size())
-      folders_.Make(target_.substr(0, slash));
-    if (!file_.Open(target_, BinFile::Mode::Append)) Failed(host_.LastErrorText());
-  }
-
   void Failed(std::string errorText) {
+    if (!ok_) return;
     ok_ = false;
     errorText_ = std::move(errorText);
+    file_.Close();
   }
 
-  static std::string LocalPath(std::string name) {
-    for (char& c : name)
-      if (c == '\\' || c == '/') c = kSeparator;
-    return name;
-  }
-
-  void ReportFailure() {
-    host_.WriteFailed(target_);
+  void ReportFailure(int64_t dataSize) {
+    host_.WriteFailed(targetPath_);
     if (++Globals().saveFailures != 1) return;
-    host_.ShowError(target_ + "<P><P>Unable to save Extracted File!<P><P>" +
-                    SaveFailureDetails(host_, target_, dataSize_, errorText_));
+    host_.ShowError(targetPath_ + "<P><P>Unable to save Extracted File!<P><P>" +
+                    SaveFailureDetails(host_, targetPath_, dataSize, errorText_));
   }
 
-  const ExtractParams& params_;
+  TargetFolder& target_;
   ExtractHost& host_;
-  FolderMaker& folders_;
-  std::string& runEntry_;
-  State state_ = State::Header;
-  std::string header_;
-  std::string target_;
-  uint32_t date_ = 0;
+  RunEntryState& run_;
   BinFile file_;
+  std::string path_, targetPath_, errorText_;
   bool ok_ = true;
-  std::string errorText_;
-  int64_t dataSize_ = 0;
-};
-
-// One disk file being read: bounded reads that pump between pieces.
-class DiskReader {
-public:
-  DiskReader(BinFile& file, int64_t end, ExtractHost& host) : file_(file), end_(end), host_(host) {}
-
-  int64_t Position() const { return pos_; }
-  bool SeekTo(int64_t pos) {
-    pos_ = pos;
-    return file_.Seek(pos);
-  }
-
-  // Exactly count bytes, else the package is damaged.
-  void ReadExact(void* buffer, int64_t count) {
-    if (count < 0 || pos_ + count > end_) Damaged();
-    int64_t got = file_.Read(buffer, count);
-    if (got != count) Damaged();
-    pos_ += count;
-    host_.BytesRead(count);
-  }
-
-  // Streams count bytes to take(data, size) in bounded pieces.
-  template <typename Take>
-  void Stream(int64_t count, Take&& take) {
-    if (count < 0 || pos_ + count > end_) Damaged();
-    while (count > 0) {
-      size_t piece = static_cast<size_t>(count < static_cast<int64_t>(kPieceSize) ? count : kPieceSize);
-      ReadExact(buffer_.data(), static_cast<int64_t>(piece));
-      take(buffer_.data(), piece);
-      count -= static_cast<int64_t>(piece);
-      host_.Pump();
-    }
-  }
-
-  // Moves past count bytes without reading them (string entries).
-  void Skip(int64_t count) {
-    if (count < 0 || pos_ + count > end_) Damaged();
-    if (!SeekTo(pos_ + count)) Damaged();
-    host_.BytesRead(count);
-  }
-
-  char* Buffer() { return buffer_.data(); }
-
-private:
-  BinFile& file_;
-  int64_t end_;
-  ExtractHost& host_;
-  int64_t pos_ = 0;
-  std::vector<char> buffer_ = std::vector<char>(kPieceSize);
 };
 
 // Writes the launcher without its file entries as an auto-update agent: the
 // image and the string entries, the end pointer's low word cleared so the
-// copy's trailer is found at its physical end, IsAgent set. Copied in pieces
-// through the reader's buffer, whatever the size of the string entries.
-void WriteAgentCopy(const ExtractParams& params, BinFile& disk, int64_t firstFilePos, char* buffer) {
+// copy's trailer is found at its physical end, IsAgent set. Copied in pieces,
+// whatever the size of the string entries, into a file created new.
+void WriteAgentCopy(const ExtractParams& params, ExtractHost& host, TargetFolder& target, BinFile& disk,
+                    int64_t firstFilePos) {
   std::string agentFile = params.AgentName.substr(params.AgentName.find_last_of("\\/:") + 1);
   if (!(EndsWith(".exe", params.SourceFile, true) || EndsWith(".exe.001", params.SourceFile, true))) return;
   if (!IsSafeEntryName(agentFile) || firstFilePos <= 0) return;
@@ -227,21 +224,30 @@ void WriteAgentCopy(const ExtractParams& params, BinFile& disk, int64_t firstFil
   trailer.IsAgent = 1;
   trailer.TrailerSize = kTrailerSize;
 
-  std::string target = params.TargetDir + kSeparator + agentFile;
-  BinFile out(target, BinFile::Mode::Create);
-  bool ok = out.IsOpen();
-  for (int64_t pos = 0; ok && pos < firstFilePos;) {
-    int64_t piece = std::min<int64_t>(firstFilePos - pos, static_cast<int64_t>(kPieceSize));
+  std::string path = target.PathOf(agentFile);
+  BinFile out;
+  std::string refusal = target.Open(agentFile, out);
+  std::vector<char> buffer(TEntryReader::kPieceSize);
+  for (int64_t pos = 0; refusal.empty() && pos < firstFilePos;) {
+    int64_t piece = std::min<int64_t>(firstFilePos - pos, static_cast<int64_t>(buffer.size()));
     int64_t got = 0;
-    if (!disk.ReadAt(pos, buffer, piece, got) || got != piece) Damaged();
+    if (!disk.ReadAt(pos, buffer.data(), piece, got) || got != piece) RaiseDamagedPackage("the launcher cannot be read");
     // The end pointer's low word lies in the first piece.
-    if (pos == 0 && piece >= kEndPointerLowOffset + 4) std::memset(buffer + kEndPointerLowOffset, 0, 4);
-    ok = out.Write(buffer, piece) == piece;
+    if (pos == 0 && piece >= kEndPointerLowOffset + 4) std::memset(buffer.data() + kEndPointerLowOffset, 0, 4);
+    if (out.Write(buffer.data(), piece) != piece) refusal = host.LastErrorText();
     pos += piece;
   }
-  ok = ok && out.Write(&trailer, kTrailerSize) == kTrailerSize;
-  if (uint32_t date = FileDosTime(params.SourceFile); ok && date != 0) out.SetDosTime(date);
-  LogLine(" New AU-Agent: " + target);
+  if (refusal.empty() && out.Write(&trailer, kTrailerSize) != kTrailerSize) refusal = host.LastErrorText();
+  if (refusal.empty()) {
+    if (uint32_t date = FileDosTime(params.SourceFile); date != 0) out.SetDosTime(date);
+    LogLine(" New AU-Agent: " + path);
+    return;
+  }
+  out.Close();
+  host.WriteFailed(path);
+  if (++Globals().saveFailures == 1)
+    host.ShowError(path + "<P><P>Unable to save Extracted File!<P><P>" +
+                   SaveFailureDetails(host, path, firstFilePos + kTrailerSize, refusal));
 }
 
 std::string ReplaceDiskNumber(const std::string& text, int disk) {
@@ -256,44 +262,17 @@ std::string DiskFileName(std::string_view sourceFile, int disk) {
   return base + "." + ZeroPad(disk, 3);
 }
 
-namespace {
-// A Windows device name (CON, NUL, COM1, ...), with or without an extension:
-// in any folder it opens the device, not a file.
-bool IsDeviceName(std::string_view part) {
-  std::string base = UpperCase(part.substr(0, part.find('.')));
-  while (!base.empty() && base.back() == ' ') base.pop_back();
-  if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL") return true;
-  return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) && base[3] >= '1' &&
-         base[3] <= '9';
-}
-}  // namespace
-
-bool IsSafeEntryName(std::string_view name) {
-  if (name.empty() || name.front() == '\\' || name.front() == '/') return false;
-  if (name.find(':') != std::string_view::npos) return false;  // drive or alternate stream
-  size_t start = 0;
-  while (start <= name.size()) {
-    size_t end = name.find_first_of("\\/", start);
-    if (end == std::string_view::npos) end = name.size();
-    std::string_view part = name.substr(start, end - start);
-    bool dotsAndBlanks = !part.empty() && part.find_first_not_of(". ") == std::string_view::npos;
-    if (dotsAndBlanks && part != "." && part.find('.') != std::string_view::npos) return false;
-    if (IsDeviceName(part)) return false;
-    start = end + 1;
-  }
-  return true;
-}
-
 void ResetSaveFailures() { Globals().saveFailures = 0; }
 
 ExtractResult Extract(const ExtractParams& params, ExtractHost& host) {
   auto started = std::chrono::steady_clock::now();
   ExtractResult result;
   int disk = 1;
-  int entry = 0;
   bool goOn = true;
   TPackTrailer trailer{};
   std::string current = params.SourceFile;
+  RunEntryState run;
+  std::unique_ptr<TargetFolder> target;
   host.Progress(0, 0, 0, nullptr, 1, 0);
 
   for (;;) {
@@ -311,43 +290,19 @@ ExtractResult Extract(const ExtractParams& params, ExtractHost& host) {
       WriteLogLine("FileLen=" + std::to_string(end));
       if (file.IsOpen() && end >= 0 && trailer.Magic == kPackMagic) {
         host.DiskStarted(disk, current, end - static_cast<int64_t>(trailer.DataOffset));
-        // The first entry lies before the trailer, else the package is damaged.
-        if (static_cast<int64_t>(trailer.DataOffset) > end - kTrailerSize) Damaged();
-        DiskReader reader(file, end - kTrailerSize, host);
-        if (!reader.SeekTo(trailer.DataOffset)) Damaged();
+        EntrySpan span = FileEntrySpan(file, disk == 1);
+        host.BytesRead(span.first - static_cast<int64_t>(trailer.DataOffset));  // the string entries
         if (disk == 1) host.Progress(0, 0, trailer.FileCount, nullptr, 1, 0);
         if (!CreateFolderTree(params.TargetDir))
           host.ShowError(params.TargetDir + "<P><P>Unable to create Directory!<P><P>" + host.LastErrorText());
+        // The target's own path is taken once it exists.
+        if (!target) target = std::make_unique<TargetFolder>(params, host);
 
-        int version = trailer.Version == 0 ? 2 : trailer.Version;
-        int64_t firstFilePos = 0;
-        TInflater inflater;
-        FolderMaker folders;
-        while (end - reader.Position() > kTrailerSize) {
-          host.Pump();
-          int32_t n = 0;
-          reader.ReadExact(&n, 4);
-          bool compressed = n > 0;
-          int64_t length = n < 0 ? -static_cast<int64_t>(n) : n;
-          ++entry;
-          if (entry <= version) {
-            reader.Skip(length);
-            if (entry == version) firstFilePos = reader.Position();
-            continue;
-          }
-          EntryWriter writer(params, host, folders, result.RunEntry);
-          if (compressed) {
-            inflater.Reset();
-            reader.Stream(length, [&](const char* data, size_t size) {
-              inflater.Feed(data, size, [&](const char* out, size_t produced) { writer.Take(out, produced); });
-            });
-            if (!inflater.Ended()) throw EZLibError(-5);  // the stream stops short
-          } else {
-            reader.Stream(length, [&](const char* data, size_t size) { writer.Take(data, size); });
-          }
-          writer.Finish();
+        TEntryReader entries(file, span, host);
+        EntryWriter writer(*target, host, run);
+        while (entries.Next(writer)) {
         }
-        if (disk == 1) WriteAgentCopy(params, file, firstFilePos, reader.Buffer());
+        if (disk == 1 && !params.AgentName.empty()) WriteAgentCopy(params, host, *target, file, span.first);
       }
     }
 
@@ -367,7 +322,12 @@ ExtractResult Extract(const ExtractParams& params, ExtractHost& host) {
     if (!goOn) break;
   }
 
-  if (!goOn) result.RunEntry.clear();
+  // The program to start is one this extraction wrote whole.
+  if (goOn && run.set && target && target->Written(run.path)) {
+    result.RunPath = run.path;
+    result.RunParams = run.params;
+    result.RunEntry = run.path + kRunMarker + run.params;
+  }
   auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
   WriteLogLine("UnCompressTime: " + std::to_string(elapsed.count()) + " MS");
   WriteLogLine("");

@@ -8,15 +8,14 @@
 #include <string>
 #include <string_view>
 
+#include "package/PackXEntries.h"
+
 namespace vk {
 
 // What the extraction needs from its surroundings. The defaults suit a caller
 // without a user interface: no pump, no waits, every prompt cancelled.
-class ExtractHost {
+class ExtractHost : public ReadHooks {
 public:
-  virtual ~ExtractHost() = default;
-  // Keeps the caller's windows alive during long work.
-  virtual void Pump() {}
   // A wait that keeps the windows alive.
   virtual void Wait(int /*milliseconds*/) {}
   // The OK/Cancel question for the next disk; true for OK.
@@ -44,9 +43,6 @@ public:
   // A disk file whose package is about to be read: its number, path, and the
   // bytes of its package (trailer included).
   virtual void DiskStarted(int /*disk*/, const std::string& /*path*/, int64_t /*packageSize*/) {}
-  // Package bytes read since the last call, for a progress display that
-  // moves inside large entries.
-  virtual void BytesRead(int64_t /*count*/) {}
   // Every file that could not be written completely (only the first of the
   // process is also shown with ShowError).
   virtual void WriteFailed(const std::string& /*target*/) {}
@@ -67,25 +63,25 @@ struct ExtractParams {
   std::string PromptText = "Please insert <B>DISK #<DISK_NUM></B> and press OK to continue";
 };
 
+// The run entry is the last entry that carries the run marker. It is given
+// only when its name passed the entry-name rule and every entry of its file
+// was written; never when the user cancelled.
 struct ExtractResult {
-  std::string RunEntry;     // the entry carrying the run marker; empty when none or cancelled
+  std::string RunEntry;     // "name*params", built from the two below; empty when none
+  std::string RunPath;      // the program, relative to TargetDir ("\" or "/" between folders)
+  std::string RunParams;    // the text after the run marker
   bool ChecksumOk = false;  // false when a disk failed its checksum (or disk 1 is missing)
 };
 
-// The whole extraction. Raises EZLibError for corrupt compressed data and for
-// a damaged package (a length or read that runs past the package end).
+// The whole extraction. Every file is created new: a name that exists in the
+// target already, or that is reached through a link, is a failed write, and
+// so is a file whose final path lies outside the target. Raises EZLibError
+// for corrupt compressed data and for a damaged package (PackXEntries.h).
 ExtractResult Extract(const ExtractParams& params, ExtractHost& host);
 
 // Disk k of the set whose first disk is sourceFile (k >= 2): the name without
 // a final ".001", a dot and k with at least three digits.
 std::string DiskFileName(std::string_view sourceFile, int disk);
-
-// Whether an entry name stays inside the target folder: not empty, not
-// absolute, no drive or stream colon, no component made of dots and blanks
-// alone other than "." (Windows drops trailing dots and blanks, so ". ." or
-// "..." could come to mean ".."), and no device name (CON, NUL, COM1, LPT1,
-// ... with any extension), which Windows opens as the device.
-bool IsSafeEntryName(std::string_view name);
 
 // Forgets the failed writes of the process (only the first one is shown).
 void ResetSaveFailures();

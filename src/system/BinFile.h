@@ -15,6 +15,16 @@ public:
     Create,    // new or truncated file, read and write
     Append,    // writes always land at the end, even when other processes append
                // too; created when missing
+    CreateNew, // a new file, read and write: fails when anything has the name
+               // already (a file, a folder, a link), so never through a link
+    AppendExisting,  // an existing plain file, not a link; writes land at the end
+  };
+
+  // Which file an open file is, whatever name reached it.
+  struct Identity {
+    uint64_t volume = 0;
+    uint64_t index = 0;
+    bool operator==(const Identity&) const = default;
   };
 
   BinFile() = default;
@@ -36,6 +46,11 @@ public:
   int64_t Write(const void* buffer, int64_t count);  // bytes written, -1 on error
   // Sets the modification time from a DOS date-time (date high, time low word).
   bool SetDosTime(uint32_t dosDateTime);
+  // All zero when the system cannot say.
+  Identity FileIdentity() const;
+  // The path the system resolves the open file to, links followed; "" when
+  // the system cannot say.
+  std::string FinalPath() const;
 
   // Reads up to count bytes from position; fewer at the end of the file.
   // Returns false on a seek or read error.
@@ -50,6 +65,14 @@ bool FileExists(const std::string& path);        // a file, not a folder
 bool FolderExists(const std::string& path);
 // Makes the folder and every missing parent; true when it exists afterwards.
 bool CreateFolderTree(const std::string& path);
+// A folder that is not a link (nor any other reparse point).
+bool IsRealFolder(const std::string& path);
+// Makes one folder (its parent must exist); false when it cannot, or when
+// something has the name already.
+bool MakeFolder(const std::string& path);
+// The path the system resolves an existing file or folder to, links
+// followed; "" when the system cannot say.
+std::string FinalPathOf(const std::string& path);
 int64_t FileSizeOf(const std::string& path);     // -1 when missing
 // Bytes per allocation unit of the drive (Windows: of the root named by the
 // first three characters) that holds path; 0 when it cannot be queried.

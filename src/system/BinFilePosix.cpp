@@ -3,6 +3,8 @@
 #include "system/DosTime.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/time.h>
@@ -31,11 +33,13 @@ bool BinFile::Open(const std::string& path, Mode mode) {
     case Mode::Update: flags |= O_RDWR; break;
     case Mode::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
     case Mode::Append: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
+    case Mode::CreateNew: flags |= O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW; break;
+    case Mode::AppendExisting: flags |= O_WRONLY | O_APPEND | O_NOFOLLOW; break;
   }
   int fd = ::open(path.c_str(), flags, 0644);
   if (fd < 0) return false;
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || (mode == Mode::AppendExisting && !S_ISREG(st.st_mode))) {
     ::close(fd);
     return false;
   }
@@ -95,6 +99,20 @@ bool BinFile::SetDosTime(uint32_t dosDateTime) {
   return ::futimes(Fd(handle_), times) == 0;
 }
 
+BinFile::Identity BinFile::FileIdentity() const {
+  struct stat st {};
+  if (!IsOpen() || ::fstat(Fd(handle_), &st) != 0) return {};
+  return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+
+std::string BinFile::FinalPath() const {
+  if (!IsOpen()) return {};
+  char path[PATH_MAX];
+  std::string link = "/proc/self/fd/" + std::to_string(Fd(handle_));
+  ssize_t n = ::readlink(link.c_str(), path, sizeof path);
+  return n > 0 && static_cast<size_t>(n) < sizeof path ? std::string(path, static_cast<size_t>(n)) : std::string();
+}
+
 bool BinFile::ReadAt(int64_t position, void* buffer, int64_t count, int64_t& got) {
   got = 0;
   if (!Seek(position)) return false;
@@ -122,6 +140,18 @@ bool CreateFolderTree(const std::string& path) {
     ::mkdir(path.substr(0, slash).c_str(), 0755);
   ::mkdir(path.c_str(), 0755);
   return FolderExists(path);
+}
+
+bool IsRealFolder(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool MakeFolder(const std::string& path) { return ::mkdir(path.c_str(), 0755) == 0; }
+
+std::string FinalPathOf(const std::string& path) {
+  char resolved[PATH_MAX];
+  return ::realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
 }
 
 int64_t FileSizeOf(const std::string& path) {

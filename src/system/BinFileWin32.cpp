@@ -22,15 +22,31 @@ BinFile& BinFile::operator=(BinFile&& other) noexcept {
 bool BinFile::Open(const std::string& path, Mode mode) {
   Close();
   DWORD access = GENERIC_READ, disposition = OPEN_EXISTING;
+  DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, flags = FILE_ATTRIBUTE_NORMAL;
+  const DWORD appendAccess = FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE;
   switch (mode) {
     case Mode::Read: break;
     case Mode::Update: access |= GENERIC_WRITE; break;
     case Mode::Create: access |= GENERIC_WRITE; disposition = CREATE_ALWAYS; break;
-    case Mode::Append: access = FILE_APPEND_DATA | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE; disposition = OPEN_ALWAYS; break;
+    case Mode::Append: access = appendAccess; disposition = OPEN_ALWAYS; break;
+    // Files of our own: others may read them while we write, not change them;
+    // a link is opened as itself, never followed.
+    case Mode::CreateNew: access |= GENERIC_WRITE; disposition = CREATE_NEW; share = FILE_SHARE_READ;
+                          flags |= FILE_FLAG_OPEN_REPARSE_POINT; break;
+    case Mode::AppendExisting: access = appendAccess; share = FILE_SHARE_READ; flags |= FILE_FLAG_OPEN_REPARSE_POINT;
+                               break;
   }
-  HANDLE h = CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h = CreateFileA(path.c_str(), access, share, nullptr, disposition, flags, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
+  if (mode == Mode::AppendExisting) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(h, &info) ||
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY))) {
+      CloseHandle(h);
+      SetLastError(ERROR_ACCESS_DENIED);
+      return false;
+    }
+  }
   handle_ = reinterpret_cast<intptr_t>(h);
   return true;
 }
@@ -90,6 +106,42 @@ bool BinFile::SetDosTime(uint32_t dosDateTime) {
   return SetFileTime(H(handle_), nullptr, nullptr, &utc);
 }
 
+BinFile::Identity BinFile::FileIdentity() const {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!IsOpen() || !GetFileInformationByHandle(H(handle_), &info)) return {};
+  return {info.dwVolumeSerialNumber, (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+namespace {
+// GetFinalPathNameByHandleA came with Windows Vista: looked up by name.
+using FinalPathQuery = DWORD(WINAPI*)(HANDLE, LPSTR, DWORD, DWORD);
+FinalPathQuery FinalPathFunction() {
+  static const FinalPathQuery query = [] {
+    HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    return kernel ? reinterpret_cast<FinalPathQuery>(
+                        reinterpret_cast<void*>(GetProcAddress(kernel, "GetFinalPathNameByHandleA")))
+                  : nullptr;
+  }();
+  return query;
+}
+
+std::string FinalPathOfHandle(HANDLE handle) {
+  FinalPathQuery query = FinalPathFunction();
+  if (!query) return {};
+  std::string path(MAX_PATH, '\0');
+  DWORD length = query(handle, path.data(), static_cast<DWORD>(path.size()), 0);
+  if (length >= path.size()) {
+    path.resize(length + 1);
+    length = query(handle, path.data(), static_cast<DWORD>(path.size()), 0);
+    if (length >= path.size()) length = 0;
+  }
+  path.resize(length);
+  return path;
+}
+}  // namespace
+
+std::string BinFile::FinalPath() const { return IsOpen() ? FinalPathOfHandle(H(handle_)) : std::string(); }
+
 bool BinFile::ReadAt(int64_t position, void* buffer, int64_t count, int64_t& got) {
   got = 0;
   if (!Seek(position)) return false;
@@ -120,6 +172,24 @@ bool CreateFolderTree(const std::string& path) {
     CreateDirectoryA(path.substr(0, slash).c_str(), nullptr);
   CreateDirectoryA(path.c_str(), nullptr);
   return FolderExists(path);
+}
+
+bool IsRealFolder(const std::string& path) {
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+         !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+bool MakeFolder(const std::string& path) { return CreateDirectoryA(path.c_str(), nullptr) != FALSE; }
+
+std::string FinalPathOf(const std::string& path) {
+  // Folders open only with backup semantics; no access right is needed.
+  HANDLE h = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return {};
+  std::string final = FinalPathOfHandle(h);
+  CloseHandle(h);
+  return final;
 }
 
 int64_t FileSizeOf(const std::string& path) {

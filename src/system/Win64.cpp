@@ -83,12 +83,6 @@ HMODULE LoadSystemLibrary(std::string_view name) {
   return win64_detail::LoadByFullPath(name);
 }
 
-FARPROC LoadFunction(std::string_view library, std::string_view function) {
-  HMODULE module = LoadSystemLibrary(library);
-  if (!module || function.empty() || function.find('\0') != std::string_view::npos) return nullptr;
-  return GetProcAddress(module, std::string(function).c_str());
-}
-
 bool RestrictLibrarySearch() {
   using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
   auto setDefault = reinterpret_cast<SetDefaultDllDirectoriesFn>(
@@ -96,6 +90,12 @@ bool RestrictLibrarySearch() {
   if (setDefault && setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32)) return true;
   SetDllDirectoryA("");
   return false;
+}
+
+FARPROC LoadFunction(std::string_view library, std::string_view function) {
+  HMODULE module = LoadSystemLibrary(library);
+  if (!module || function.empty() || function.find('\0') != std::string_view::npos) return nullptr;
+  return GetProcAddress(module, std::string(function).c_str());
 }
 
 void PreloadSystemLibraries() {

@@ -1,11 +1,13 @@
 // Extraction over arbitrary bytes. The first byte picks the layout: even, the
 // rest is one setup file; odd, the next two bytes give where the rest is cut
 // into a first disk and a second disk file. A third disk is always missing,
-// and every prompt says cancel. No crash, no hang, and nothing written
-// outside the target folder (which sits a few folders deep, so that a name
-// climbing out of it lands where the check looks).
+// and every prompt says cancel. No crash, no hang, nothing written outside
+// the target folder (which sits a few folders deep, so that a name climbing
+// out of it lands where the check looks), and no run entry outside it
+// either: the program to start is a file the extraction wrote inside it.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +16,7 @@
 #include <string>
 
 #include "FuzzCheck.h"
+#include "package/PackFormatEntry.h"
 #include "package/UnPack.h"
 #include "package/ZLibOpen.h"
 
@@ -60,10 +63,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   params.TargetDir = (work / "out").string();
   params.AgentName = "agent.exe";
   vk::ExtractHost host;  // every prompt cancelled
+  vk::ExtractResult result;
   try {
-    vk::Extract(params, host);
+    result = vk::Extract(params, host);
   } catch (const vk::EZLibError&) {
     // corrupt data and damaged packages are reported, not a fault
+  }
+
+  if (!result.RunEntry.empty() || !result.RunPath.empty()) {
+    VK_FUZZ_CHECK(result.RunEntry == result.RunPath + "*" + result.RunParams);
+    VK_FUZZ_CHECK(vk::IsSafeEntryName(result.RunPath));
+    std::string local = result.RunPath;
+    std::replace(local.begin(), local.end(), '\\', '/');
+    std::error_code ec;
+    fs::path program = fs::weakly_canonical(work / "out" / local, ec);
+    fs::path out = fs::canonical(work / "out", ec);
+    auto [outEnd, programAt] = std::mismatch(out.begin(), out.end(), program.begin(), program.end());
+    bool inside = outEnd == out.end() && programAt != program.end();
+    if (!inside) std::fprintf(stderr, "run entry outside the target folder: %s\n", result.RunEntry.c_str());
+    VK_FUZZ_CHECK(inside);
+    VK_FUZZ_CHECK(fs::is_regular_file(fs::symlink_status(work / "out" / local)));
   }
 
   // Everything outside the target folder is what this function wrote.

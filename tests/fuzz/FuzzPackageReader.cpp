@@ -140,7 +140,8 @@ void CheckListing(const std::string& path, int64_t fileSize) {
   std::string error;
   if (!ReadListing(listing, error)) return;
   int64_t previous = -1;
-  for (const ListedEntry& e : listing.entries) {
+  for (const ListedEntry& listed : listing.entries) {
+    const FileEntry& e = listed.entry;
     VK_FUZZ_CHECK(e.offset > previous && e.offset + 4 + e.storedSize <= fileSize);
     previous = e.offset;
   }

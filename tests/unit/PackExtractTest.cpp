@@ -8,6 +8,7 @@
 
 #include "PackBuild.h"
 #include "PackExtract.h"
+#include "PackList.h"
 #include "PackTestSupport.h"
 #include "system/BinFile.h"
 
@@ -181,7 +182,7 @@ TEST(PackExtract, FailuresAreNamedAndExitOne) {
       {"corrupt data", "corrupt.exe", "o2", {"corrupt compressed data (zlib: "}},
       {"length past the end", "pastend.exe", "o3", {"extraction stopped: damaged package"}},
       {"unsafe names", "unsafe.exe", "o4",
-       {"Unable to save Extracted File!", "points outside the extraction folder", "cannot write ",
+       {"Unable to save Extracted File!", "The file name is refused: ", "cannot write ",
         "2 file(s) could not be written"}},
       {"not empty", "set.exe", "full", {"is not an empty folder"}},
       {"missing package", "none.exe", "o5", {"cannot open"}},
@@ -199,17 +200,105 @@ TEST(PackExtract, FailuresAreNamedAndExitOne) {
   EXPECT_EQ(test::ReadBytes(src.dir.Path("o4/good.txt")), "z");
 }
 
-#ifndef _WIN32
-// A file the launcher would refuse to extract is refused when packing (only
-// other systems have such files to pack).
-TEST(PackExtract, BuildRefusesNamesTheLauncherRefuses) {
+// One reader: what the lister calls damaged, the extractor refuses too, and
+// both exit 1 on it; a good package passes both.
+TEST(PackExtract, ListAndExtractAgreeOnDamage) {
   Source src;
-  test::WriteBytes(src.dir.Path("files/sub/nul.txt"), "device");
-  std::vector<BuiltEntry> built;
-  std::string error;
-  EXPECT_FALSE(BuildSetup({src.dir.Path("stub.exe"), src.dir.Path("files"), src.dir.Path("x.exe")}, PackSettings{},
-                          built, error));
-  EXPECT_NE(error.find("sub\\nul.txt"), std::string::npos) << error;
+  auto stored = [](const std::string& payload) { return test::Le32(static_cast<uint32_t>(-static_cast<int32_t>(payload.size()))) + payload; };
+  const std::string good = stored(FileEntryPayload("a.txt", 0, "aaa")) + stored(FileEntryPayload("b.txt", 0, "bb"));
+  // A package laid out by hand, then a trailer field changed.
+  auto package = [&](const std::string& entries, size_t field = 0, uint32_t value = 0, size_t size = 0,
+                     std::string language = "") {
+    test::RawPackage raw;
+    raw.fileEntries = entries;
+    if (!language.empty()) raw.strings[0] = language;
+    std::string bytes = raw.Bytes();
+    if (size > 0) bytes.replace(bytes.size() - kTrailerSize + field, size, test::Le32(value).substr(0, size));
+    return bytes;
+  };
+  const uint32_t image = static_cast<uint32_t>(test::StubImage().size());
+  const uint32_t firstFile = image + 4 + static_cast<uint32_t>(test::RawPackage().strings[0].size()) + 4 +
+                             static_cast<uint32_t>(test::RawPackage().strings[1].size());
+  const size_t trailerAt = package(good).size() - kTrailerSize;
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* message;  // "" for a good package
+  } cases[] = {
+      {"intact", package(good), ""},
+      {"a header past the limit",
+       package(good + stored("|" + std::string(40000, 'n') + "|0|" + std::string(1, '\0') + "data")),
+       "an entry header longer than the limit"},
+      {"a header without its end", package(good + stored("|c.txt|0|")), "an entry header without its end"},
+      {"an entry without a header", package(stored("") + good), "an entry without a header"},
+      {"Version 4", package(good, offsetof(TPackTrailer, Version), 4, 1), "unknown Version 4"},
+      {"Version 255", package(good, offsetof(TPackTrailer, Version), 255, 1), "unknown Version 255"},
+      {"DataOffset into the entries", package(good, offsetof(TPackTrailer, DataOffset), firstFile, 4),
+       "a string entry with a negative length"},
+      {"DataOffset at the trailer", package(good, offsetof(TPackTrailer, DataOffset), static_cast<uint32_t>(trailerAt), 4),
+       "DataOffset points at or past the trailer"},
+      {"stray bytes before the trailer", package(good + "xy"), "stray bytes before the trailer"},
+      {"an oversized language block",
+       package(good, 0, 0, 0, "\x02" + std::string(static_cast<size_t>(kMaxStringEntrySize), 'x') + "\x02"),
+       "above the limit"},
+      {"a checksum that differs", package(good, offsetof(TPackTrailer, Checksum), 99, 4), "checksum"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string name = "p" + std::to_string(&c - cases) + ".exe";
+    test::WriteBytes(src.dir.Path(name), c.bytes);
+
+    PackageListing listing(src.dir.Path(name));
+    std::string error;
+    std::string listed = ReadListing(listing, error) ? ListingProblem(listing) : error;
+    Source::Result extracted = src.Extract(src.dir.Path(name), src.dir.Path("o" + name));
+    if (*c.message == '\0') {
+      EXPECT_EQ(listed, "");
+      EXPECT_EQ(listing.entries.size(), 2u);
+      EXPECT_EQ(extracted.code, 0) << extracted.err;
+      continue;
+    }
+    EXPECT_NE(listed.find(c.message), std::string::npos) << listed;
+    EXPECT_EQ(extracted.code, 1);
+    EXPECT_NE(extracted.err.find(c.message), std::string::npos) << extracted.err;
+  }
+}
+
+#ifndef _WIN32
+// A file the launcher would refuse to extract is refused when packing, by the
+// same rule, with the reason (only other systems have such files to pack).
+TEST(PackExtract, BuildRefusesNamesTheLauncherRefuses) {
+  struct Case {
+    const char* file;   // below files/
+    const char* named;  // as the message names it
+    const char* why;
+  } cases[] = {
+      {"sub/nul.txt", "sub\\nul.txt", "device name"},
+      {"conin$", "conin$", "device name"},
+      {"q?m", "q?m", "< > \" | ? *"},
+      {"lt<x", "lt<x", "< > \" | ? *"},
+      {"quo\"te", "quo\"te", "< > \" | ? *"},
+      {"bar|x", "bar|x", "< > \" | ? *"},
+      {"star*x", "star*x", "< > \" | ? *"},
+      {"ctl\x01x", "ctl\x01x", "control byte"},
+      {"t.", "t.", "ends in a dot or a blank"},
+      {"blank ", "blank ", "ends in a dot or a blank"},
+      {"dir./a.txt", "dir.\\a.txt", "ends in a dot or a blank"},
+  };
+  for (const Case& c : cases) {
+    Source src;
+    fs::create_directories((src.dir.Root() / "files" / c.file).parent_path());
+    test::WriteBytes(src.dir.Path(std::string("files/") + c.file), "x");
+    std::vector<BuiltEntry> built;
+    std::string error;
+    EXPECT_FALSE(BuildSetup({src.dir.Path("stub.exe"), src.dir.Path("files"), src.dir.Path("x.exe")}, PackSettings{},
+                            built, error))
+        << c.file;
+    EXPECT_NE(error.find(std::string("the file name ") + c.named + " cannot be extracted on Windows"),
+              std::string::npos)
+        << error;
+    EXPECT_NE(error.find(c.why), std::string::npos) << error;
+  }
 }
 #endif
 

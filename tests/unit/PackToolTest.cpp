@@ -202,17 +202,18 @@ TEST(PackBuild, BuildsWhatTheListingShows) {
   };
   ASSERT_EQ(listing.entries.size(), std::size(expected));
   for (size_t i = 0; i < listing.entries.size(); ++i) {
-    const ListedEntry& e = listing.entries[i];
-    EXPECT_EQ(e.name, expected[i].name);
-    EXPECT_EQ(e.dataSize, expected[i].dataSize) << e.name;
-    EXPECT_EQ(e.compressed, expected[i].compressed) << e.name;
-    EXPECT_EQ(e.dosTime, FileDosTime(src.dir.Path(expected[i].path))) << e.name;
+    const FileEntry& e = listing.entries[i].entry;
+    EXPECT_EQ(e.header.NameItem(), expected[i].name);
+    EXPECT_EQ(e.dataSize, expected[i].dataSize) << expected[i].name;
+    EXPECT_EQ(e.compressed, expected[i].compressed) << expected[i].name;
+    EXPECT_EQ(e.header.dosTime, FileDosTime(src.dir.Path(expected[i].path))) << expected[i].name;
   }
 
   std::string json = ListingJson(listing);
   EXPECT_NE(json.find(R"("language_block": "\u0002\u0001English\u0001s0=Demo Setup)"), std::string::npos);
   EXPECT_NE(json.find(R"("UpdateToken": "t-1")"), std::string::npos);
-  EXPECT_NE(json.find(R"({"name": "Engine.exe*/DEMO", "dos_time": )"), std::string::npos);
+  EXPECT_NE(json.find(R"({"name": "Engine.exe*/DEMO", "path": "Engine.exe", "run": true, "params": "/DEMO", )"),
+            std::string::npos);
   std::string text = ListingText(listing);
   EXPECT_NE(text.find("  [German]\n    s0=Demo Installation\n"), std::string::npos);
 }
@@ -253,8 +254,8 @@ TEST(PackList, StopsAtADamagedEntry) {
       {"intact", good, 2, ""},
       {"length past the trailer", variant(first, test::Le32(0x7FFFFFF0)), 0, "runs past the package end"},
       {"negative length past the trailer", variant(first, test::Le32(0x80000000)), 0, "runs past the package end"},
-      {"corrupt zlib", variant(first + 4, "\x78\x9C\xFF\xFF\xFF"), 0, "corrupt"},
-      {"zlib cut short", variant(first, test::Le32(6)), 0, "ends early"},
+      {"corrupt zlib", variant(first + 4, "\x78\x9C\xFF\xFF\xFF"), 0, "corrupt compressed data"},
+      {"zlib cut short", variant(first, test::Le32(6)), 0, "corrupt compressed data (zlib: buffer error)"},
   };
   for (const Case& c : cases) {
     test::WriteBytes(dir.Path("f.exe"), c.bytes);
@@ -311,7 +312,7 @@ TEST(PackTool, BuildsAndListsAsJson) {
       R"("Version": 3,)",        R"("FileCount": 3,)",        R"("IsAgent": 1,)", R"("AgentLog": true,)",
       R"("TrailerSize": 74)",    R"("checksum_ok": true,)",   R"("UpdateToken": "t-1")",
       R"("DownloadToken": "t-2")", R"({"name": "German", "items": ["s0=Demo Installation"]})",
-      R"({"name": "data\\archive.zip", "dos_time": )",  R"("compressed": false,)", R"("damage": null)",
+      R"({"name": "data\\archive.zip", "path": "data\\archive.zip", "run": false, )",  R"("compressed": false,)", R"("damage": null)",
   };
   for (const char* field : fields) EXPECT_NE(list.out.find(field), std::string::npos) << field << "\n" << list.out;
 

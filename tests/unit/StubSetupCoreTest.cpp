@@ -42,19 +42,11 @@ TEST(StubSetupCore, ForcePromptOnlyForOne) {
 
 TEST(StubSetupCore, RunEntryParametersFollowTheLaunchers) {
   const struct {
-    const char *entry, *extra, *program, *params;
+    const char *extra, *run, *params;
   } cases[] = {
-      {"Engine.exe", "", "Engine.exe", ""},
-      {"Engine.exe", " /A ", "Engine.exe", "/A"},
-      {"Engine.exe*/LANG=1", "/A", "Engine.exe", "/A /LANG=1"},
-      {" Engine.exe * /LANG=1 ", "", "Engine.exe", "/LANG=1"},
-      {"sub\\Engine.exe*", "", "sub\\Engine.exe", ""},
+      {"", "", ""}, {" /A ", "", "/A"}, {"/A", "/LANG=1", "/A /LANG=1"}, {"", " /LANG=1 ", "/LANG=1"},
   };
-  for (const auto& c : cases) {
-    RunEntryParts parts = SplitRunEntry(c.entry, c.extra);
-    EXPECT_EQ(parts.program, c.program) << c.entry;
-    EXPECT_EQ(parts.params, c.params) << c.entry;
-  }
+  for (const auto& c : cases) EXPECT_EQ(EngineParams(c.extra, c.run), c.params) << c.extra << "|" << c.run;
 }
 
 TEST(StubSetupCore, EngineCommandLine) {

@@ -8,6 +8,7 @@
 #include <map>
 #include <random>
 
+#include "package/PackFormatEntry.h"
 #include "package/PackX.h"
 #include "package/PackXWriter.h"
 #include "package/UnPack.h"
@@ -186,16 +187,30 @@ TEST_F(UnPackTest, SameNameEntriesAppendInOrderAndStepOnce) {
   EXPECT_EQ(std::count(host.progress.begin(), host.progress.end(), "1"), 1);
 }
 
-TEST_F(UnPackTest, EntriesWithoutHeaderAreSkipped) {
-  std::string setup = BuildRaw({RawEntry("", false),                      // zero length
-                                RawEntry(std::string("\0data", 5), true),  // empty header
-                                RawEntry("no terminator", false),
-                                RawEntry(FileEntryPayload("ok.txt", 0, "ok"), true)});
-  RecordingHost host;
-  ExtractResult result = Run(setup, host);
-  EXPECT_TRUE(result.ChecksumOk);
-  EXPECT_EQ(ReadAll(fs::path(Out()) / "ok.txt"), "ok");
-  EXPECT_EQ(std::distance(fs::directory_iterator(Out()), fs::directory_iterator()), 1);
+// An entry the reader cannot take is never skipped: the package is damaged.
+TEST_F(UnPackTest, EntriesWithoutAHeaderAreDamage) {
+  struct Case {
+    std::string entry;
+    const char* message;
+  } cases[] = {
+      {RawEntry("", false), "an entry without a header"},  // zero length
+      {RawEntry(std::string("\0data", 5), true), "an entry without a header"},
+      {RawEntry("no terminator", false), "an entry header without its end"},
+      {RawEntry(std::string("a.txt\0data", 10), true), "not a |name|date| list"},
+      {RawEntry("|" + std::string(kMaxEntryHeaderSize, 'n') + "|0|" + std::string(1, '\0') + "x", true),
+       "an entry header longer than the limit"},
+  };
+  for (const auto& c : cases) {
+    std::string setup = BuildRaw({RawEntry(FileEntryPayload("ok.txt", 0, "ok"), true), c.entry}, 0,
+                                 "setup-" + std::to_string(&c - cases) + ".exe");
+    RecordingHost host;
+    try {
+      Run(setup, host);
+      ADD_FAILURE() << c.message << ": no error";
+    } catch (const EZLibError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
 }
 
 TEST_F(UnPackTest, UnsafeNamesAreRefusedAndOnlyTheFirstFailureIsShown) {
@@ -219,15 +234,114 @@ TEST_F(UnPackTest, UnsafeNamesAreRefusedAndOnlyTheFirstFailureIsShown) {
     EXPECT_TRUE(item.path().filename() == "out" || item.path().filename() == "setup.exe") << item.path();
 }
 
-TEST(UnPackNames, SafeEntryNames) {
-  for (const char* good : {"a.txt", "data\\readme.txt", "x/y/z", "..a", "a..", "Engine.exe", ".\\a", "a\\.\\b", ". a", "CONFIG.SYS",
-                           "console.txt", "com10", "LPT", "aux_file"})
-    EXPECT_TRUE(IsSafeEntryName(good)) << good;
-  for (const char* bad : {"", "..", "..\\a", "a\\..\\b", "a/../b", "\\a", "/a", "C:a", "a:b", "a\\..", "...",
-                          "a\\. .\\b", ".. \\a", "a\\...", "CON", "sub\\nul.txt", "com1", "LPT9.log", "Aux .x",
-                          "prn\\a"})
-    EXPECT_FALSE(IsSafeEntryName(bad)) << bad;
+// The run entry: the checked relative path and its parameters apart, with
+// the "name*params" text built from them; none when its name is refused or
+// its file was not written.
+TEST_F(UnPackTest, RunEntryIsTheCheckedPathAndItsParameters) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> entries;
+    const char* planted;  // a file already in the target, or nullptr
+    const char* runEntry;
+    const char* runPath;
+    const char* runParams;
+  } cases[] = {
+      {"plain", {FileEntryPayload("Engine.exe* /x=1", 0, "e")}, nullptr, "Engine.exe* /x=1", "Engine.exe", " /x=1"},
+      {"in a folder", {FileEntryPayload("bin\\Engine.exe*", 0, "e")}, nullptr, "bin\\Engine.exe*", "bin\\Engine.exe", ""},
+      {"the last marker wins", {FileEntryPayload("a.exe*", 0, "a"), FileEntryPayload("b.exe*/b", 0, "b")}, nullptr,
+       "b.exe*/b", "b.exe", "/b"},
+      {"marker outside the name item", {"|a.txt|0|*|" + std::string(1, '\0') + "a"}, nullptr, "", "", ""},
+      {"control byte before the climb", {FileEntryPayload("\x01..\\evil.exe*/X=1", 0, "e")}, nullptr, "", "", ""},
+      {"trailing dot", {FileEntryPayload("Engine.exe.*", 0, "e")}, nullptr, "", "", ""},
+      {"a refused marker after a good one",
+       {FileEntryPayload("Engine.exe*", 0, "e"), FileEntryPayload("..\\evil.exe*", 0, "e")}, nullptr, "", "", ""},
+      {"its file was there already", {FileEntryPayload("Engine.exe*", 0, "e")}, "Engine.exe", "", "", ""},
+      {"a later part of its file failed",
+       {FileEntryPayload("Engine.exe*", 0, "e"), FileEntryPayload("a.txt", 0, "a"), FileEntryPayload("Engine.exe", 0, "2")},
+       "a.txt", "Engine.exe*", "Engine.exe", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(Out());
+    fs::create_directories(Out());
+    if (c.planted) WriteAll(fs::path(Out()) / c.planted, "PLANTED");
+    std::vector<std::string> entries;
+    for (const std::string& payload : c.entries) entries.push_back(RawEntry(payload, true));
+    std::string setup = BuildRaw(entries, 0, "setup-" + std::to_string(&c - cases) + ".exe");
+    RecordingHost host;
+    ExtractResult result = Run(setup, host);
+    EXPECT_EQ(result.RunEntry, c.runEntry);
+    EXPECT_EQ(result.RunPath, c.runPath);
+    EXPECT_EQ(result.RunParams, c.runParams);
+    if (c.planted) {
+      EXPECT_EQ(ReadAll(fs::path(Out()) / c.planted), "PLANTED");
+    }
+    EXPECT_FALSE(fs::exists(root_ / "evil.exe"));
+  }
 }
+
+#ifndef _WIN32
+// What someone else put into the target folder before the extraction is never
+// written to or through: files are created new, folders are real ones, and
+// a clash is a failed write.
+TEST_F(UnPackTest, NeverWritesThroughWhatWasThere) {
+  fs::create_directories(root_ / "elsewhere");
+  WriteAll(root_ / "elsewhere" / "victim.txt", "VICTIM");
+  struct Case {
+    const char* what;
+    std::function<void()> plant;
+    std::string entry;
+    fs::path untouched;  // keeps its content
+    const char* content;
+    fs::path absent;     // never created
+  } cases[] = {
+      {"a file of the entry's name", [&] { WriteAll(fs::path(Out()) / "a.txt", "PLANTED"); }, "a.txt",
+       fs::path(Out()) / "a.txt", "PLANTED", {}},
+      {"a link to a file elsewhere",
+       [&] { fs::create_symlink(root_ / "elsewhere" / "victim.txt", fs::path(Out()) / "a.txt"); }, "a.txt",
+       root_ / "elsewhere" / "victim.txt", "VICTIM", {}},
+      {"a dangling link", [&] { fs::create_symlink(root_ / "elsewhere" / "new.txt", fs::path(Out()) / "a.txt"); },
+       "a.txt", {}, nullptr, root_ / "elsewhere" / "new.txt"},
+      {"a link to a folder elsewhere",
+       [&] { fs::create_directory_symlink(root_ / "elsewhere", fs::path(Out()) / "sub"); }, "sub\\victim.txt",
+       root_ / "elsewhere" / "victim.txt", "VICTIM", {}},
+      {"a link to a folder elsewhere, new name",
+       [&] { fs::create_directory_symlink(root_ / "elsewhere", fs::path(Out()) / "sub"); }, "sub\\deep\\x.txt", {},
+       nullptr, root_ / "elsewhere" / "deep"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(Out());
+    fs::create_directories(Out());
+    c.plant();
+    std::string setup = BuildRaw({RawEntry(FileEntryPayload(c.entry, 0, "DATA"), true),
+                                  RawEntry(FileEntryPayload(c.entry, 0, "MORE"), false),
+                                  RawEntry(FileEntryPayload("good.txt", 0, "fine"), true)},
+                                 0, "setup-" + std::to_string(&c - cases) + ".exe");
+    ResetSaveFailures();
+    RecordingHost host;
+    Run(setup, host);
+    EXPECT_EQ(ReadAll(fs::path(Out()) / "good.txt"), "fine");
+    EXPECT_EQ(host.failedWrites.size(), 2u);  // both entries of the name
+    EXPECT_EQ(host.errors.size(), 1u);
+    if (c.content) {
+      EXPECT_EQ(ReadAll(c.untouched), c.content);
+    }
+    if (!c.absent.empty()) {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(c.absent)));
+    }
+  }
+
+  // The agent copy is created new as well.
+  fs::remove_all(Out());
+  fs::create_directories(Out());
+  fs::create_symlink(root_ / "elsewhere" / "victim.txt", fs::path(Out()) / "agent.exe");
+  RecordingHost host;
+  Run(BuildRaw({RawEntry(FileEntryPayload("a.txt", 0, "a"), true)}, 0, "agent-setup.exe"), host, "agent.exe");
+  EXPECT_EQ(ReadAll(root_ / "elsewhere" / "victim.txt"), "VICTIM");
+  EXPECT_EQ(host.failedWrites, std::vector<std::string>{(fs::path(Out()) / "agent.exe").string()});
+}
+#endif
 
 TEST(UnPackNames, DiskFileNames) {
   EXPECT_EQ(DiskFileName("D:\\setup.exe.001", 2), "D:\\setup.exe.002");
@@ -259,7 +373,7 @@ TEST_F(UnPackTest, DamagedPackagesRaise) {
   } cases[] = {
       {"corrupt zlib data", corrupt, "data error"},
       {"zlib stream shorter than its entry", shortStream, "buffer error"},
-      {"length past the end", pastEnd, "damaged package"},
+      {"length past the end", pastEnd, "damaged package: an entry runs past the package end"},
   };
   for (const auto& c : cases) {
     std::string setup = BuildRaw({c.entry}, 0, std::string("setup-") + std::to_string(&c - cases) + ".exe");
@@ -268,7 +382,7 @@ TEST_F(UnPackTest, DamagedPackagesRaise) {
       Run(setup, host);
       ADD_FAILURE() << c.what << ": no error";
     } catch (const EZLibError& e) {
-      EXPECT_STREQ(e.what(), c.message) << c.what;
+      EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << c.what << ": " << e.what();
     }
   }
 }

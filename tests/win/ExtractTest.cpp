@@ -218,5 +218,62 @@ TEST(Extract, CdSetFromItsFirstDisk) {
   }
 }
 
+// The Unix path of a Windows one, from Wine's own export; "" elsewhere.
+std::string UnixPathOf(const std::string& path) {
+  using Query = char*(CDECL*)(const wchar_t*);
+  auto query = reinterpret_cast<Query>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+  if (!query) return "";
+  std::wstring wide(path.begin(), path.end());
+  char* unix = query(wide.c_str());
+  std::string result = unix ? unix : "";
+  if (unix) HeapFree(GetProcessHeap(), 0, unix);
+  return result;
+}
+
+// A Unix symbolic link, which Wine shows as a reparse point (its own
+// CreateSymbolicLink makes none): made by the system's ln, which Wine runs.
+bool PlantUnixLink(const std::string& link, const std::string& target) {
+  std::string command = "Z:\\bin\\ln -s \"" + UnixPathOf(target) + "\" \"" + UnixPathOf(link) + "\"";
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessA("Z:\\bin\\ln", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+    return false;
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  // Wine hands back no handle that waits for a Unix program: look for its work.
+  for (int tries = 0; tries < 200; ++tries) {
+    if (GetFileAttributesA(link.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+    Sleep(50);
+  }
+  return false;
+}
+
+// A file planted where the engine goes keeps its bytes and is not the program
+// to start; a folder link planted where a folder goes leads nowhere.
+TEST(Extract, NeverWritesThroughPlantedFilesOrFolderLinks) {
+  TempFolder folder("planted");
+  std::string setup = folder / "setup.exe", target = folder / "work", elsewhere = folder / "elsewhere";
+  Pack(setup, Layout::OneFile);
+  ASSERT_TRUE(CreateDirectoryA(target.c_str(), nullptr) && CreateDirectoryA(elsewhere.c_str(), nullptr));
+  ASSERT_TRUE(test::WriteWholeFile(target + "\\Engine.exe", "PLANTED"));
+  ASSERT_TRUE(PlantUnixLink(target + "\\data", elsewhere));
+  ASSERT_TRUE(GetFileAttributesA((target + "\\data").c_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
+
+  PromptHost host;
+  ResetSaveFailures();
+  ExtractResult result = ExtractWith(setup, target, host);
+  EXPECT_EQ(ReadWholeFile(target + "\\Engine.exe"), "PLANTED");
+  EXPECT_EQ(result.RunEntry, "");
+  EXPECT_EQ(result.RunPath, "");
+  EXPECT_EQ(host.errors.size(), 1u);
+  EXPECT_EQ(GetFileAttributesA((elsewhere + "\\noise.bin").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetFileAttributesA((elsewhere + "\\deep").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_TRUE(ReadWholeFile(target + "\\empty.txt").empty());
+  EXPECT_NE(GetFileAttributesA((target + "\\empty.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+  DeleteFileA((target + "\\data").c_str());  // the link itself, before the folder goes
+}
+
 }  // namespace
 }  // namespace vk

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -26,16 +28,29 @@ using test::TempFolder;
 
 using Report = std::map<std::string, std::string>;
 
-// Packs a setup of the test engine and a text file with the given settings
-// (INI text) and packer options; "" when the packer failed. With a text
-// engine the run entry names a file that is no program.
+// Bytes that do not compress, from a fixed seed.
+std::string Incompressible(size_t size) {
+  std::string bytes(size, '\0');
+  uint32_t state = 20240611;
+  for (char& b : bytes) {
+    state = state * 1664525u + 1013904223u;
+    b = static_cast<char>(state >> 24);
+  }
+  return bytes;
+}
+
+// Packs a setup of the test engine, a text file and dataBytes of
+// incompressible data with the given settings (INI text) and packer options;
+// "" when the packer failed. With a text engine the run entry names a file
+// that is no program.
 std::string PackSetup(const TempFolder& folder, const std::string& settings, const std::string& outName,
-                      const std::string& packerOptions = "", bool textEngine = false) {
+                      const std::string& packerOptions = "", bool textEngine = false, size_t dataBytes = 0) {
   const std::string files = folder / ("files-" + outName), ini = folder / (outName + ".ini"), out = folder / outName;
   CreateDirectoryA(files.c_str(), nullptr);
   std::string engine = textEngine ? "not a program\r\n" : ReadWholeFile(SiblingExe("engine\\Engine.exe"));
   if (engine.empty() || !test::WriteWholeFile(files + "\\Engine.exe", engine) ||
-      !test::WriteWholeFile(files + "\\readme.txt", std::string(20000, 'r')) || !test::WriteWholeFile(ini, settings)) {
+      !test::WriteWholeFile(files + "\\readme.txt", std::string(20000, 'r')) || !test::WriteWholeFile(ini, settings) ||
+      (dataBytes > 0 && !test::WriteWholeFile(files + "\\data.bin", Incompressible(dataBytes)))) {
     return "";
   }
   RunResult packed = test::RunProgram(Quoted(SiblingExe("vorkit-pack.exe")) + " build --stub " +
@@ -167,8 +182,10 @@ TEST_F(SetupFlow, FaultsEndWith1603AndLeaveNothing) {
   std::string textEngine = PackSetup(folder_, kEngineSettings, "TextEngine.exe", "", true);
   ASSERT_TRUE(Damage(badChecksum));
   ASSERT_TRUE(Damage(badData));
+  // Cut in the middle of the package; the launcher itself stays whole.
   std::string whole = ReadWholeFile(truncated);
-  ASSERT_TRUE(test::WriteWholeFile(truncated, whole.substr(0, whole.size() - whole.size() / 4)));
+  size_t stub = ReadWholeFile(SiblingExe("VorkitStub.exe")).size();
+  ASSERT_TRUE(test::WriteWholeFile(truncated, whole.substr(0, stub + (whole.size() - stub) / 2)));
   ASSERT_FALSE(textEngine.empty());
   for (const std::string& setup : {badChecksum, badData, truncated, textEngine}) {
     for (const char* arguments : {"/hide", "/A /hide /B"}) {
@@ -220,9 +237,20 @@ DWORD WaitExitCode(HANDLE process) {
 TEST_F(SetupFlow, SecondStartEndsAtOnceWhileOtherSetupsRun) {
   std::string setup = PackSetup(folder_, kEngineSettings, "Setup.exe");
   ASSERT_FALSE(setup.empty());
-  // Another setup file: same contents and file time, so the same work folder name.
+  // Another setup file, made at another time.
   std::string other = folder_ / "Other Setup.exe";
   ASSERT_TRUE(CopyFileA(setup.c_str(), other.c_str(), FALSE));
+  {
+    HANDLE file = CreateFileA(other.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    FILETIME time;
+    GetFileTime(file, nullptr, nullptr, &time);
+    ULARGE_INTEGER t{{time.dwLowDateTime, time.dwHighDateTime}};
+    t.QuadPart += 3600ULL * 10000000;  // an hour later
+    time = {t.LowPart, t.HighPart};
+    SetFileTime(file, nullptr, nullptr, &time);
+    CloseHandle(file);
+  }
   ScopedEnv wait("ENGINE_WAIT_MS", "4000"), exit("ENGINE_EXIT", "3010");
   std::string firstReport = folder_ / "first.txt", otherReport = folder_ / "other.txt";
   PROCESS_INFORMATION first, second;
@@ -250,8 +278,8 @@ TEST_F(SetupFlow, SecondStartEndsAtOnceWhileOtherSetupsRun) {
 }
 
 TEST_F(SetupFlow, CdSetRunsFromItsCopyAndRemovesIt) {
-  // Disks small enough that the engine spans several of them.
-  std::string setup = PackSetup(folder_, kEngineSettings, "CdSetup.exe", "--cd-size 64K");
+  // The launcher is some 470 KB on the first medium; the data needs a second.
+  std::string setup = PackSetup(folder_, kEngineSettings, "CdSetup.exe", "--cd-size 1M", false, 900000);
   ASSERT_FALSE(setup.empty());
   ASSERT_TRUE(Exists(setup + ".002"));
   ScopedEnv exit("ENGINE_EXIT", "3010");
@@ -367,7 +395,8 @@ TEST_F(SetupFlow, SpaceNoticeAndBadChecksumBoxes) {
     Box box = WaitForBox(launcher.dwProcessId);
     ASSERT_TRUE(box.window) << "no box";
     EXPECT_EQ(box.caption, c.caption);
-    EXPECT_EQ(box.text.rfind(c.textStart, 0), 0u) << box.text;
+    // The standard box repeats its caption as a first line.
+    EXPECT_NE(box.text.find(c.textStart), std::string::npos) << box.text;
     if (c.caption == "Confirm") {
       EXPECT_NE(box.text.find("Continue with Setup?"), std::string::npos) << box.text;
       EXPECT_EQ(Captions(box), "&Yes|&No|");
@@ -380,7 +409,8 @@ TEST_F(SetupFlow, SpaceNoticeAndBadChecksumBoxes) {
 }
 
 TEST_F(SetupFlow, DiskPromptOfASpannedSet) {
-  std::string setup = PackSetup(folder_, kEngineSettings, "Spanned.exe", "--disk-size 64K");
+  // The launcher is some 470 KB; the data fills the rest of disk 1 and goes on.
+  std::string setup = PackSetup(folder_, kEngineSettings, "Spanned.exe", "--disk-size 1M", false, 900000);
   ASSERT_FALSE(setup.empty());
   std::string disk2 = setup + ".002", away = folder_ / "disk2.away";
   ASSERT_TRUE(MoveFileA(disk2.c_str(), away.c_str()));
@@ -393,7 +423,7 @@ TEST_F(SetupFlow, DiskPromptOfASpannedSet) {
     Box box = WaitForBox(launcher.dwProcessId);
     ASSERT_TRUE(box.window) << "no disk prompt";
     EXPECT_EQ(box.caption, "Attention");
-    EXPECT_EQ(box.text, "Please insert DISK #2 and press OK to continue");
+    EXPECT_NE(box.text.find("Please insert DISK #2 and press OK to continue"), std::string::npos) << box.text;
     EXPECT_EQ(Captions(box), "&OK|&Cancel|");
     if (insert) {
       ASSERT_TRUE(CopyFileA(away.c_str(), disk2.c_str(), FALSE));
@@ -406,28 +436,36 @@ TEST_F(SetupFlow, DiskPromptOfASpannedSet) {
 }
 
 // Libraries that system libraries load by name on the launcher's behalf
-// (rich edit's engine, theme and window-manager libraries, ...), planted
-// beside a setup in its folder, with Wine told to prefer such files to its
-// own: a whole foreground setup (window, engine) loads none of them.
+// once it runs (rich edit's engine, theme, window-manager and COM libraries),
+// planted beside a setup in its folder: a whole foreground setup (window,
+// space notice, engine) loads none of them. Runs as its own test, with Wine
+// told to prefer files of these names to its own (WINEDLLOVERRIDES, which
+// Wine reads from the Unix environment when a process starts); the names are
+// those of the variable.
 TEST_F(SetupFlow, PlantedLibrariesBesideTheSetupAreNotLoaded) {
-  const char* const names[] = {"riched20.dll", "uxtheme.dll", "dwmapi.dll", "userenv.dll", "msimg32.dll",
-                               "usp10.dll",    "msls31.dll",  "version.dll", "imm32.dll", "comctl32.dll"};
+  const char* overrides = std::getenv("WINEDLLOVERRIDES");
+  if (!overrides || !std::strstr(overrides, "=n,b")) GTEST_SKIP() << "runs with WINEDLLOVERRIDES (ctest)";
+  std::string names(overrides, static_cast<size_t>(std::strstr(overrides, "=n,b") - overrides));
   std::string downloads = MakeFolder(folder_ / "Downloads");
-  std::string setup = PackSetup(folder_, kEngineSettings, "Setup.exe");
+  std::string setup = PackSetup(folder_, "[Package]\nEngine=Engine.exe\n[Flags]\nConfirmExtract=yes\n", "Setup.exe");
   ASSERT_FALSE(setup.empty());
   std::string planted = downloads + "\\Setup.exe";
   ASSERT_TRUE(CopyFileA(setup.c_str(), planted.c_str(), FALSE));
-  std::string overrides;
-  for (const char* name : names) {
+  for (size_t begin = 0; begin < names.size();) {
+    size_t end = std::min(names.find(',', begin), names.size());
+    std::string name = names.substr(begin, end - begin) + ".dll";
     ASSERT_TRUE(CopyFileA(SiblingExe("vk_planted.dll").c_str(), (downloads + "\\" + name).c_str(), FALSE)) << name;
-    overrides += std::string(overrides.empty() ? "" : ",") + std::string(name, std::strlen(name) - 4);
+    begin = end + 1;
   }
   std::string marker = folder_ / "planted.txt";
-  ScopedEnv markerVar("PLANTED_MARKER", marker), prefer("WINEDLLOVERRIDES", overrides + "=n,b");
-  ScopedEnv exit("ENGINE_EXIT", "3010");
-  SetupRun run = Run(planted, "");
-  ASSERT_TRUE(run.result.finished);
-  EXPECT_EQ(run.result.exitCode, 3010u);
+  ScopedEnv markerVar("PLANTED_MARKER", marker), exit("ENGINE_EXIT", "3010");
+  PROCESS_INFORMATION launcher = Start(Quoted(planted));
+  ASSERT_TRUE(launcher.hProcess);
+  Box box = WaitForBox(launcher.dwProcessId);
+  ASSERT_TRUE(box.window) << "no space notice";
+  EXPECT_TRUE(Press(box, "&Yes"));
+  EXPECT_EQ(WaitExitCode(launcher.hProcess), 3010u);
+  EXPECT_TRUE(Exists(reportPath_));
   EXPECT_EQ(ReadWholeFile(marker), "");
 }
 

@@ -48,12 +48,13 @@ LauncherRun StartLauncher(const std::string& path, const std::string& arguments)
 }
 
 // Every run logs its start line with the raw command line, the agent answer
-// and its end line, and ends with exit code 0.
-void ExpectStartAndEnd(const LauncherRun& run, const std::string& viewerOutput, bool autoUpdateProg) {
+// and its end line, and ends with the exit code given.
+void ExpectStartAndEnd(const LauncherRun& run, const std::string& viewerOutput, bool autoUpdateProg,
+                       DWORD exitCode = 0) {
   SCOPED_TRACE(run.commandLine);
   ASSERT_TRUE(run.result.started);
   ASSERT_TRUE(run.result.finished);
-  EXPECT_EQ(run.result.exitCode, 0u);
+  EXPECT_EQ(run.result.exitCode, exitCode);
   std::vector<std::string> lines = LogLinesOf(viewerOutput, run.result.processId);
   ASSERT_GE(lines.size(), 3u) << viewerOutput;
   EXPECT_EQ(lines.front(), " ==== STUB START ====> " + run.commandLine + "<");
@@ -82,7 +83,7 @@ TEST(Launcher, EveryRoleLogsItsStartAndEnd) {
       {setup, "", false},
       {setup, "/hide \"/OriginExe=C:\\a b\\Setup.exe\"", false},
       {setup, "/SpanCdLvl=2", false},
-      {spanned, "", false},  // a CD-spanned start
+      {spanned, "/hide", false},  // a CD-spanned start: its Y_ copy finds no disk and ends
       {agent, "", true},     // the plain agent
       {xCopy, "", true},
       {otherName, "", true},
@@ -104,6 +105,26 @@ bool PatchFirstLength(const std::string& path, int32_t length) {
   return test::WriteWholeFile(path, bytes);
 }
 
+// The launcher's image and its trailer with a language block of about 1.9 GB
+// between them, the hole left sparse: the length fits the file, so only the
+// cap on string entries keeps the reader from allocating it.
+bool WriteOversizedLanguageBlock(const std::string& path, const std::string& packed, size_t stubSize) {
+  const uint32_t length = 0x71000000;
+  std::string head = packed.substr(0, stubSize) + std::string(reinterpret_cast<const char*>(&length), 4);
+  std::memset(&head[0xF8], 0, 8);  // the package ends at the physical end
+  std::string trailer = packed.substr(packed.size() - 74);
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  LARGE_INTEGER at{};
+  at.QuadPart = static_cast<LONGLONG>(head.size()) + length;
+  bool ok = WriteFile(h, head.data(), static_cast<DWORD>(head.size()), &written, nullptr) &&
+            SetFilePointerEx(h, at, nullptr, FILE_BEGIN) &&
+            WriteFile(h, trailer.data(), static_cast<DWORD>(trailer.size()), &written, nullptr);
+  CloseHandle(h);
+  return ok;
+}
+
 TEST(Launcher, DamagedOrMissingPackageEndsCleanly) {
   TempFolder folder("damaged");
   std::string agent = BuildPackage(folder, AgentSettings("VkDamagedAgent.exe"), "Packed.exe");
@@ -120,19 +141,25 @@ TEST(Launcher, DamagedOrMissingPackageEndsCleanly) {
   std::string negative = CopyAs(agent, folder / "Negative.exe");
   ASSERT_TRUE(PatchFirstLength(pastEnd, 0x7FFFFFF0));
   ASSERT_TRUE(PatchFirstLength(negative, -5));
+  std::string oversized = folder / "Oversized.exe";
+  ASSERT_TRUE(WriteOversizedLanguageBlock(oversized, packed, std::stoul(stubSize)));
 
   struct Case {
     std::string path;
     bool autoUpdateProg;  // only a trailer with the package magic counts
+    DWORD exitCode;       // a setup whose package is damaged ends with 1603
   } cases[] = {
-      {bare, false}, {cutTrailer, false}, {cutHalf, false}, {pastEnd, true}, {negative, true},
+      {bare, false, 1603},  {cutTrailer, false, 1603}, {cutHalf, false, 1603},
+      {pastEnd, true, 0},   {negative, true, 0},       {oversized, true, 0},
   };
   ViewerCapture viewer;
   ASSERT_TRUE(viewer.running());
   std::vector<LauncherRun> runs;
-  for (const Case& c : cases) runs.push_back(StartLauncher(c.path, "/x"));
+  for (const Case& c : cases) runs.push_back(StartLauncher(c.path, "/x /hide"));
   std::string output = viewer.Stop();
-  for (size_t i = 0; i < runs.size(); ++i) ExpectStartAndEnd(runs[i], output, cases[i].autoUpdateProg);
+  for (size_t i = 0; i < runs.size(); ++i) {
+    ExpectStartAndEnd(runs[i], output, cases[i].autoUpdateProg, cases[i].exitCode);
+  }
 }
 
 std::string AgentLogLinesText(const std::string& logPath) {

@@ -67,6 +67,18 @@ TEST_F(PlantedLibraries, EveryWayOfLoadingTakesTheSystemCopy) {
   EXPECT_EQ(Planted(), "");
 }
 
+// The launcher restricts the whole process's search first thing at start-up:
+// after that even a plain load by name, as system libraries make on our
+// behalf, takes the system's copy.
+TEST_F(PlantedLibraries, RestrictedSearchTakesTheSystemCopyForEveryLoad) {
+  for (const char* name : {"dwmapi.dll", "userenv.dll"}) {
+    ProbeReport r = RunProbe(probe_, std::string("load restricted ") + name);
+    EXPECT_EQ(r["restricted"], "default search");
+    EXPECT_TRUE(InSystemFolder(r["module"])) << name << ": " << r["module"];
+  }
+  EXPECT_EQ(Planted(), "");
+}
+
 TEST_F(PlantedLibraries, StartUpPreloadTakesTheSystemCopies) {
   ProbeReport r = RunProbe(probe_, "loaded");
   for (const char* name : {"shell32.dll", "USP10.dll", "MSLS31.dll", "RICHED32.DLL"}) {

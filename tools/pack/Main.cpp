@@ -30,7 +30,10 @@ Usage:
       block, the update list, the download list (when the settings have a
       [Download] section), every file of DIR and its subfolders (the engine
       with the run marker), and the trailer. Files are read in pieces, so
-      files of any size pack in little memory.
+      files of any size pack in little memory. A file name the launcher
+      would refuse to extract (control bytes, < > " | ? *, a part ending in
+      a dot or a blank, a device name such as CON, COM0 or CONIN$, a colon)
+      is refused with the reason.
       --disk-size SIZE   a disk set: SETUP.exe (the launcher, its strings and
                          the first files), then SETUP.exe.002, .003, ... each
                          at most SIZE bytes; a file that does not fit the rest
@@ -45,7 +48,7 @@ Usage:
       as 650M; a disk takes at least 16K.
   vorkit-pack extract PACKAGE --to DIR [--agent NAME] [--progress | --no-progress]
       Extracts with the launcher's own extractor into DIR (made when missing;
-      it must be empty, since entries append to files already there). PACKAGE
+      it must be empty: every file is created new, never through a link). PACKAGE
       is a setup, the first disk of a set (SETUP.exe or SETUP.exe.001, later
       disks beside it), or a CD set's launcher (its .001 is used). A progress
       bar goes to stderr when it is a terminal (--progress: always). --agent
@@ -55,7 +58,9 @@ Usage:
   vorkit-pack list [--json] PACKAGE
       Prints the trailer, the language block section by section, the list
       items, the plain tokens and the file entries (name, DOS time, payload
-      size, compression). --json prints the same as one JSON object.
+      size, compression). --json prints the same as one JSON object. The
+      entries are read as extract reads them: damage, a checksum that
+      DIFFERS or a name the extractor refuses give exit code 1.
   vorkit-pack --help
 
 Exit code 0 on success, 1 on a failure (a message on stderr), 2 on bad usage.
@@ -181,8 +186,8 @@ int List(const std::vector<std::string>& args) {
   std::string text = json ? ListingJson(listing) : ListingText(listing);
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
-  if (!listing.damage.empty()) return Fail(listing.path + ": damaged package: " + listing.damage);
-  return kExitOk;
+  std::string problem = ListingProblem(listing);
+  return problem.empty() ? kExitOk : Fail(problem);
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 #include <random>
 #include <system_error>
 
+#include "package/PackFormatEntry.h"
 #include "package/PackXWriter.h"
-#include "package/UnPack.h"
 #include "system/BinFile.h"
 
 namespace vk {
@@ -62,15 +62,11 @@ bool CollectFiles(const std::string& folder, std::vector<CollectedFile>& files, 
     if (!it->is_regular_file(ec)) continue;
     std::string name = fs::relative(it->path(), root, ec).generic_string();
     std::replace(name.begin(), name.end(), '/', '\\');
-    // The entry header is a "|" list, and "*" is the run marker.
-    if (name.find_first_of("|*") != std::string::npos) {
-      error = "a file name holds \"|\" or \"*\", which a package cannot carry: " + name;
-      return false;
-    }
-    // What the extractor refuses (a device name, a stream colon, ...) would
-    // make a setup that cannot be installed.
-    if (!IsSafeEntryName(name)) {
-      error = "a file name that Windows cannot take, which the launcher refuses to extract: " + name;
+    // The rule the extractor applies: a name it would refuse makes a setup
+    // that cannot be installed.
+    if (EntryNameFault fault = CheckEntryName(name); fault != EntryNameFault::None) {
+      error = "the file name " + name + " cannot be extracted on Windows: " + EntryNameFaultText(fault) +
+              "; rename it";
       return false;
     }
     files.push_back({name, it->path().string()});

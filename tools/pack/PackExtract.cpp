@@ -216,13 +216,13 @@ int RunExtract(const ExtractRequest& request, std::FILE* out, std::FILE* err) {
     std::fprintf(out, "%s is a CD set's launcher: extracting from %s\n", request.package.c_str(), source.c_str());
   }
 
-  // Entries append to files that exist, so the folder must start empty.
+  // Every file is created new: anything already there would clash.
   std::string target = request.targetDir;
   while (target.size() > 1 && (target.back() == '/' || target.back() == '\\')) target.pop_back();
   if (target.empty()) return Fail(err, "extract needs --to DIR");
   std::error_code ec;
   if (fs::exists(target, ec) && !(fs::is_directory(target, ec) && fs::is_empty(target, ec)))
-    return Fail(err, target + " is not an empty folder (extracted files are appended to files already there)");
+    return Fail(err, target + " is not an empty folder (extracted files are created new and would clash with what is there)");
 
   // The disks at hand: their sizes for the bar, and no foreign file among
   // them (the extractor would skip it and follow whatever its last bytes say).
@@ -246,9 +246,7 @@ int RunExtract(const ExtractRequest& request, std::FILE* out, std::FILE* err) {
     result = Extract(params, host);
   } catch (const EZLibError& e) {
     host.EndBar();
-    std::string what = e.what();
-    if (e.Code() != 0) what = "corrupt compressed data (zlib: " + what + ")";
-    return Fail(err, "extraction stopped: " + what);
+    return Fail(err, "extraction stopped: " + (e.Code() != 0 ? ReadErrorText(e) : std::string(e.what())));
   }
   host.Done();
 

@@ -1,11 +1,10 @@
 // vorkit-pack list.
 #include "PackList.h"
 
-#include <zlib.h>
-
 #include <cstdio>
-#include <cstring>
+#include <memory>
 
+#include "package/PackXEntries.h"
 #include "package/VSUB.h"
 #include "system/DosTime.h"
 #include "system/UtilsText.h"
@@ -13,10 +12,6 @@
 namespace vk {
 
 namespace {
-
-constexpr size_t kChunk = 65536;
-// An entry header is a name and a time; anything longer is not a header.
-constexpr size_t kMaxHeader = 65536;
 
 std::string Hex32(uint32_t v) {
   char text[16];
@@ -49,98 +44,36 @@ std::string Printable(std::string_view bytes) {
   return out;
 }
 
-// Collects the header (the payload up to its first NUL) and counts the payload.
-struct PayloadScan {
-  std::string header;
-  bool headerEnded = false;
-  int64_t payloadSize = 0;
-
-  bool Feed(const char* bytes, size_t count) {
-    payloadSize += static_cast<int64_t>(count);
-    if (headerEnded) return true;
-    const void* nul = std::memchr(bytes, '\0', count);
-    size_t take = nul ? static_cast<size_t>(static_cast<const char*>(nul) - bytes) : count;
-    header.append(bytes, take);
-    headerEnded = nul != nullptr;
-    return header.size() <= kMaxHeader;
+// Lists each entry the reader hands over; stored data is only counted.
+class ListingSink : public EntrySink {
+public:
+  explicit ListingSink(PackageListing& listing) : listing_(listing) {}
+  void Begin(const FileEntry&) override {}
+  void Data(const char*, size_t) override {}
+  void End(const FileEntry& entry) override {
+    ListedEntry listed;
+    listed.entry = entry;
+    if (EntryNameFault fault = CheckEntryName(entry.header.path); fault != EntryNameFault::None)
+      listed.refused = EntryNameFaultText(fault);
+    listing_.entries.push_back(std::move(listed));
   }
+  bool WantsData() const override { return false; }
+
+private:
+  PackageListing& listing_;
 };
 
-std::string ScanEntry(BinFile& file, int64_t position, int64_t size, bool compressed, PayloadScan& scan) {
-  std::string input(kChunk, '\0'), output(kChunk, '\0');
-  z_stream stream{};
-  if (compressed && inflateInit(&stream) != Z_OK) return "zlib cannot start";
-  struct StreamEnd {
-    z_stream& s;
-    bool on;
-    ~StreamEnd() { if (on) inflateEnd(&s); }
-  } streamEnd{stream, compressed};
-
-  bool ended = false;
-  for (int64_t done = 0; done < size && !ended;) {
-    int64_t piece = std::min<int64_t>(size - done, static_cast<int64_t>(kChunk)), got = 0;
-    if (!file.ReadAt(position + done, input.data(), piece, got) || got != piece) return "the file cannot be read";
-    done += piece;
-    if (!compressed) {
-      if (!scan.Feed(input.data(), static_cast<size_t>(piece))) return "an entry header is too long";
-      if (scan.headerEnded) {  // the rest only counts
-        scan.payloadSize += size - done;
-        break;
-      }
-      continue;
+void WalkEntries(BinFile& file, PackageListing& listing) {
+  ReadHooks quiet;
+  std::unique_ptr<TEntryReader> entries;
+  try {
+    entries = std::make_unique<TEntryReader>(file, FileEntrySpan(file, true), quiet);
+    ListingSink sink(listing);
+    while (entries->Next(sink)) {
     }
-    stream.next_in = reinterpret_cast<Bytef*>(input.data());
-    stream.avail_in = static_cast<uInt>(piece);
-    do {
-      stream.next_out = reinterpret_cast<Bytef*>(output.data());
-      stream.avail_out = static_cast<uInt>(kChunk);
-      int rc = inflate(&stream, Z_NO_FLUSH);
-      if (rc == Z_BUF_ERROR) break;  // no progress without more input
-      if (rc != Z_OK && rc != Z_STREAM_END) return "a compressed entry is corrupt";
-      if (!scan.Feed(output.data(), kChunk - stream.avail_out)) return "an entry header is too long";
-      ended = rc == Z_STREAM_END;
-    } while (!ended && stream.avail_out == 0);
-  }
-  if (compressed && !ended) return "a compressed entry ends early";
-  return "";
-}
-
-void WalkEntries(BinFile& file, const TrailerPlace& place, PackageListing& listing) {
-  int64_t position = listing.info.Trailer.DataOffset;
-  int64_t limit = place.start;
-  while (position < limit) {
-    char at[24];
-    std::snprintf(at, sizeof at, "%lld", static_cast<long long>(position));
-    int32_t n = 0;
-    int64_t got = 0;
-    unsigned char word[4];
-    if (limit - position < 4 || !file.ReadAt(position, word, 4, got) || got != 4) {
-      listing.damage = std::string("stray bytes before the trailer at offset ") + at;
-      return;
-    }
-    n = static_cast<int32_t>(word[0] | word[1] << 8 | word[2] << 16 | static_cast<uint32_t>(word[3]) << 24);
-    int64_t size = n < 0 ? -static_cast<int64_t>(n) : n;
-    if (size > limit - position - 4) {
-      listing.damage = std::string("the entry at offset ") + at + " runs past the package end";
-      return;
-    }
-    ListedEntry entry;
-    entry.offset = position;
-    entry.storedSize = size;
-    entry.compressed = n > 0;
-    PayloadScan scan;
-    std::string damage = ScanEntry(file, position + 4, size, entry.compressed, scan);
-    if (!damage.empty()) {
-      listing.damage = damage + " (entry at offset " + at + ")";
-      return;
-    }
-    std::string header = scan.headerEnded ? scan.header : "";
-    entry.name = SUB::Item(header, 0, "");
-    entry.dosTime = static_cast<uint32_t>(DecimalToInt64(SUB::Item(header, 1, ""), 0));
-    entry.payloadSize = scan.payloadSize;
-    entry.dataSize = scan.headerEnded ? scan.payloadSize - static_cast<int64_t>(scan.header.size()) - 1 : 0;
-    listing.entries.push_back(std::move(entry));
-    position += 4 + size;
+  } catch (const EZLibError& e) {
+    listing.damage = ReadErrorText(e);
+    if (e.Code() != 0 && entries) listing.damage += " (entry at offset " + std::to_string(entries->EntryOffset()) + ")";
   }
 }
 
@@ -192,15 +125,24 @@ bool ReadListing(PackageListing& listing, std::string& error) {
     return false;
   }
   if (listing.info.Damaged()) {
-    error = listing.path + ": damaged package (a string entry runs past the package end)";
+    error = listing.path + ": damaged package: " + listing.info.DamageText();
     return false;
   }
   const TPackTrailer& t = listing.info.Trailer;
   listing.computedChecksum = PackageChecksum(listing.path, t.TrailerSize);
   listing.checksumOk = listing.computedChecksum == t.Checksum || listing.computedChecksum == kUncheckedChecksum ||
                        t.Checksum == kUncheckedChecksum;
-  WalkEntries(file, place, listing);
+  WalkEntries(file, listing);
   return true;
+}
+
+std::string ListingProblem(const PackageListing& listing) {
+  if (!listing.damage.empty()) return listing.path + ": damaged package: " + listing.damage;
+  if (!listing.checksumOk) return listing.path + ": the checksum DIFFERS: the package is damaged or was changed";
+  for (const ListedEntry& e : listing.entries)
+    if (!e.refused.empty())
+      return listing.path + ": the extractor refuses the entry " + JsonString(e.entry.header.path) + ": " + e.refused;
+  return "";
 }
 
 std::string ListingText(const PackageListing& listing) {
@@ -249,30 +191,33 @@ std::string ListingText(const PackageListing& listing) {
   bool ok = false;
   out += "\nUpdate list " + Printable(info.UpdateList) + "\n";
   line("UpdateLocation", Printable(info.UpdateLocation()));
-  line("InfoFile", Printable(SUB::Item(info.UpdateList, 1, "")));
+  line("InfoFile", Printable(info.Item(UpdateItem::InfoFile)));
   line("InfoFileName", Printable(info.InfoFileName()));
   line("InfoCopyName", Printable(info.InfoCopyName()));
   line("AgentExeName", Printable(info.AgentExeName()));
   std::string plain = PlainToken(info.UpdateToken(false), ok);
   line("UpdateToken", ok ? "\"" + Printable(plain) + "\"" : "(malformed)");
-  line("HideSetup", Printable(SUB::Item(info.UpdateList, 4, "")));
+  line("HideSetup", Printable(info.Item(UpdateItem::HideSetup)));
 
   if (t.Version >= kVersionWithDownloadList) {
     out += "\nDownload list " + Printable(info.DownloadList) + "\n";
     line("DownloadLocation", Printable(info.DownloadLocation()));
     line("DownloadFileName", Printable(info.DownloadFileName()));
-    line("AlwaysDownload", Printable(SUB::Item(info.DownloadList, 2, "")));
+    line("AlwaysDownload", Printable(info.Item(DownloadItem::AlwaysDownload)));
     plain = PlainToken(info.DownloadToken(false), ok);
     line("DownloadToken", ok ? "\"" + Printable(plain) + "\"" : "(malformed)");
     line("DownloadSize", Printable(info.DownloadSize()));
   }
 
   out += "\nEntries\n";
-  for (const ListedEntry& e : listing.entries) {
+  for (const ListedEntry& listed : listing.entries) {
+    const FileEntry& e = listed.entry;
     char sizes[96];
-    std::snprintf(sizes, sizeof sizes, "%12lld bytes %s (%lld stored)", static_cast<long long>(e.payloadSize),
+    std::snprintf(sizes, sizeof sizes, "%12lld bytes %s (%lld stored)", static_cast<long long>(listed.PayloadSize()),
                   e.compressed ? "zlib  " : "stored", static_cast<long long>(e.storedSize));
-    out += "  " + DosTimeText(e.dosTime) + "  " + sizes + "  " + Printable(e.name) + "\n";
+    out += "  " + DosTimeText(e.header.dosTime) + "  " + sizes + "  " + Printable(e.header.NameItem());
+    if (!listed.refused.empty()) out += "  (refused: " + listed.refused + ")";
+    out += "\n";
   }
   return out;
 }
@@ -321,18 +266,18 @@ std::string ListingJson(const PackageListing& listing) {
 
   out += "  \"update\": {\n";
   AppendJsonField(out, "UpdateLocation", JsonString(info.UpdateLocation()));
-  AppendJsonField(out, "InfoFile", JsonString(SUB::Item(info.UpdateList, 1, "")));
+  AppendJsonField(out, "InfoFile", JsonString(info.Item(UpdateItem::InfoFile)));
   AppendJsonField(out, "InfoFileName", JsonString(info.InfoFileName()));
   AppendJsonField(out, "InfoCopyName", JsonString(info.InfoCopyName()));
   AppendJsonField(out, "AgentExeName", JsonString(info.AgentExeName()));
   AppendJsonField(out, "UpdateToken", JsonString(info.UpdateToken(false)));
-  AppendJsonField(out, "HideSetup", JsonString(SUB::Item(info.UpdateList, 4, "")), true);
+  AppendJsonField(out, "HideSetup", JsonString(info.Item(UpdateItem::HideSetup)), true);
   out += "  },\n";
   if (t.Version >= kVersionWithDownloadList) {
     out += "  \"download\": {\n";
     AppendJsonField(out, "DownloadLocation", JsonString(info.DownloadLocation()));
     AppendJsonField(out, "DownloadFileName", JsonString(info.DownloadFileName()));
-    AppendJsonField(out, "AlwaysDownload", JsonString(SUB::Item(info.DownloadList, 2, "")));
+    AppendJsonField(out, "AlwaysDownload", JsonString(info.Item(DownloadItem::AlwaysDownload)));
     AppendJsonField(out, "DownloadToken", JsonString(info.DownloadToken(false)));
     AppendJsonField(out, "DownloadSize", JsonString(info.DownloadSize()), true);
     out += "  },\n";
@@ -353,11 +298,15 @@ std::string ListingJson(const PackageListing& listing) {
 
   out += "  \"entries\": [";
   for (size_t i = 0; i < listing.entries.size(); ++i) {
-    const ListedEntry& e = listing.entries[i];
-    out += std::string(i ? "," : "") + "\n    {\"name\": " + JsonString(e.name) +
-           ", \"dos_time\": " + std::to_string(e.dosTime) + ", \"payload_size\": " + std::to_string(e.payloadSize) +
-           ", \"data_size\": " + std::to_string(e.dataSize) + ", \"stored_size\": " + std::to_string(e.storedSize) +
-           ", \"compressed\": " + JsonBool(e.compressed) + ", \"offset\": " + std::to_string(e.offset) + "}";
+    const ListedEntry& listed = listing.entries[i];
+    const FileEntry& e = listed.entry;
+    out += std::string(i ? "," : "") + "\n    {\"name\": " + JsonString(e.header.NameItem()) +
+           ", \"path\": " + JsonString(e.header.path) + ", \"run\": " + JsonBool(e.header.run) +
+           ", \"params\": " + JsonString(e.header.params) + ", \"dos_time\": " + std::to_string(e.header.dosTime) +
+           ", \"payload_size\": " + std::to_string(listed.PayloadSize()) + ", \"data_size\": " +
+           std::to_string(e.dataSize) + ", \"stored_size\": " + std::to_string(e.storedSize) +
+           ", \"compressed\": " + JsonBool(e.compressed) + ", \"offset\": " + std::to_string(e.offset) +
+           ", \"refused\": " + (listed.refused.empty() ? std::string("null") : JsonString(listed.refused)) + "}";
   }
   out += listing.entries.empty() ? "],\n" : "\n  ],\n";
   out += "  \"damage\": " + (listing.damage.empty() ? std::string("null") : JsonString(listing.damage)) + "\n}\n";

@@ -6,17 +6,15 @@
 #include <vector>
 
 #include "package/PackX.h"
+#include "package/PackXEntries.h"
 
 namespace vk {
 
 struct ListedEntry {
-  int64_t offset = 0;        // of the entry's length word
-  std::string name;          // header item 0, run marker and arguments included
-  uint32_t dosTime = 0;      // header item 1 (0 when not a number)
-  int64_t storedSize = 0;    // bytes in the package
-  int64_t payloadSize = 0;   // header, NUL and data after inflating
-  int64_t dataSize = 0;      // the file's bytes
-  bool compressed = false;
+  FileEntry entry;
+  std::string refused;  // why the extractor refuses the name; empty when it takes it
+  // Header, NUL and data after inflating.
+  int64_t PayloadSize() const { return entry.headerSize + 1 + entry.dataSize; }
 };
 
 struct PackageListing {
@@ -29,10 +27,16 @@ struct PackageListing {
   std::string damage;        // why the entries stop early; empty when all were read
 };
 
-// Reads the trailer, strings and entries. False with a one-line message when
-// the file is missing, not a package or its string entries are damaged; true
-// otherwise, with listing.damage set when the entries stop early.
+// Reads the trailer, strings and entries through the extractor's reader.
+// False with a one-line message when the file is missing, not a package or
+// its trailer or string entries are damaged; true otherwise, with
+// listing.damage set when the entries stop early.
 bool ReadListing(PackageListing& listing, std::string& error);
+
+// What makes the listed package one that the extractor would not extract in
+// full (damage, a checksum that differs, a name it refuses), as a one-line
+// message; "" when there is nothing.
+std::string ListingProblem(const PackageListing& listing);
 
 std::string ListingText(const PackageListing& listing);
 std::string ListingJson(const PackageListing& listing);

@@ -1,7 +1,8 @@
 // Runs the system query named on its command line and writes what it found,
 // one "name=value" line each, to the report file:
 //   vk_sysinfo_probe REPORT loaded             (the libraries of the start-up preload)
-//   vk_sysinfo_probe REPORT load plain|system|flag|path LIBRARY
+//   vk_sysinfo_probe REPORT load plain|system|flag|path|restricted LIBRARY
+//                                 (restricted: a plain load after RestrictLibrarySearch)
 //   vk_sysinfo_probe REPORT function LIBRARY FUNCTION
 //   vk_sysinfo_probe REPORT version
 //   vk_sysinfo_probe REPORT devmode
@@ -68,6 +69,10 @@ int main(int argc, char** argv) {
     if (how == "system") module = vk::LoadSystemLibrary(library);
     if (how == "flag") module = vk::win64_detail::LoadWithSystemSearchFlag(library);
     if (how == "path") module = vk::win64_detail::LoadByFullPath(library);
+    if (how == "restricted") {
+      report.Line("restricted", vk::RestrictLibrarySearch() ? "default search" : "current folder out");
+      module = LoadLibraryA(library);
+    }
     report.Line("module", ModulePath(module));
   } else if (command == "function" && argc == 5) {
     report.Line("module", ModuleOf(vk::LoadFunction(argv[3], argv[4])));
