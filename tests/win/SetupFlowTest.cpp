@@ -592,7 +592,9 @@ TEST_F(WebInstaller, QuestionAndErrorBoxes) {
       Box box = WaitForBox(launcher.dwProcessId);
       ASSERT_TRUE(box.window) << "no box for " << textStart;
       EXPECT_NE(box.text.find(textStart), std::string::npos) << box.text;
-      if (textStart == "INTERNET DOWNLOAD") EXPECT_NE(box.text.find("Size: 1.50 MB"), std::string::npos) << box.text;
+      if (textStart == "INTERNET DOWNLOAD") {
+        EXPECT_NE(box.text.find("Size: 1.50 MB"), std::string::npos) << box.text;
+      }
       EXPECT_TRUE(Press(box, button)) << Captions(box);
       // The box goes before the next one is looked for.
       test::WaitUntil([&] { return !IsWindow(box.window) || !IsWindowVisible(box.window); }, 10000);
@@ -634,10 +636,10 @@ TEST_F(WebInstaller, FirstCloseStopsTheDownload) {
   ASSERT_FALSE(web.empty());
   PROCESS_INFORMATION launcher = Start(Quoted(web));
   ASSERT_TRUE(launcher.hProcess);
-  MainWindowSearch search{launcher.dwProcessId};
+  MainWindowSearch search{launcher.dwProcessId, nullptr, ""};
   // The label shows the file's name, how much of it has come and the rate.
   EXPECT_TRUE(test::WaitUntil([&] {
-    search = {launcher.dwProcessId};
+    search = {launcher.dwProcessId, nullptr, ""};
     EnumWindows(FindMainWindow, reinterpret_cast<LPARAM>(&search));
     return search.label.find(" KB/Sec") != std::string::npos;
   }, 30000)) << search.label;

@@ -173,7 +173,9 @@ TEST_F(MainWindowTest, AgentControlMessagesAndAutoPlay) {
 
   // AutoPlay is answered only once the extraction has registered its message.
   const UINT autoPlay = RegisterWindowMessageA("QueryCancelAutoPlay");
-  if (QueryCancelAutoPlayMessage() == 0) EXPECT_EQ(SendMessageA(window, autoPlay, 0, 0), 0);
+  if (QueryCancelAutoPlayMessage() == 0) {
+    EXPECT_EQ(SendMessageA(window, autoPlay, 0, 0), 0);
+  }
   RegisterQueryCancelAutoPlay();
   EXPECT_EQ(SendMessageA(window, autoPlay, 0, 0), 1);
 }

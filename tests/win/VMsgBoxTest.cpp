@@ -81,7 +81,8 @@ private:
 void PostKey(HWND box, UINT message, WPARAM key) {
   HWND focus = box;
   // Keys go to the window with the focus, as typing would.
-  GUITHREADINFO info{sizeof info};
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
   if (GetGUIThreadInfo(GetWindowThreadProcessId(box, nullptr), &info) && info.hwndFocus) focus = info.hwndFocus;
   PostMessageA(focus, message, key, message == WM_SYSCHAR ? (1 << 29) : 0);
 }
