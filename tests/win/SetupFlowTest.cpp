@@ -483,13 +483,16 @@ protected:
     servedFiles_.push_back(served);
     return !setup.empty() && CopyFileA(setup.c_str(), served.c_str(), FALSE) ? setup : "";
   }
-  // The web installer: no files of its own, its download list names fileName at location.
+  // The web installer: no files of its own, its download list names fileName
+  // at location; more goes into that list, sections (which make it leave an
+  // agent copy) after it.
   std::string PackWebInstaller(const std::string& location, const std::string& fileName, const std::string& more = "",
-                               bool confirm = true) {
+                               bool confirm = true, const std::string& sections = "") {
     const std::string ini = folder_ / "web.ini", out = folder_ / "WebSetup.exe";
-    test::WriteWholeFile(ini, std::string("[Flags]\nWebInstaller=yes\nConfirmDownload=") + (confirm ? "yes" : "no") +
-                                  "\n[Download]\nLocation=" + location +
-                                  "\nFileName=" + fileName + "\nToken=vorkit-web-1\nSize=1572864\n" + more);
+    test::WriteWholeFile(ini, std::string("[Flags]\nWebInstaller=yes\n") +
+                                  (sections.empty() ? "" : "CreateAgent=yes\n") +
+                                  "ConfirmDownload=" + (confirm ? "yes" : "no") + "\n[Download]\nLocation=" + location + "\nFileName=" +
+                                  fileName + "\nToken=vorkit-web-1\nSize=1572864\n" + more + sections);
     RunResult packed = test::RunProgram(Quoted(SiblingExe("vorkit-pack.exe")) + " build --stub " +
                                             Quoted(SiblingExe("VorkitStub.exe")) + " --settings " + Quoted(ini) +
                                             " --out " + Quoted(out),
@@ -517,6 +520,12 @@ TEST_F(WebInstaller, DownloadsItsSetupOrTakesTheOneBesideIt) {
   EXPECT_EQ(run.report["atom"], "found");
   EXPECT_EQ(run.report["show"], "0");
   EXPECT_TRUE(TempLeft().empty()) << Joined(TempLeft());  // the download is gone too
+  // With an agent name the web installer leaves its agent copy beside the engine.
+  web = PackWebInstaller(server_.Url("/files"), name_, "", true, "[Update]\nAgentExeName=Agent.exe\n");
+  ASSERT_FALSE(web.empty());
+  run = Run(web, "/hide");
+  EXPECT_EQ(run.result.exitCode, 3010u);
+  EXPECT_NE(run.report["files"].find("Agent.exe"), std::string::npos) << run.report["files"];
 
   // The setup beside the launcher stands in for a location nothing listens on;
   // it stays. Unless the package says to always download.
