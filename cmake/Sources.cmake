@@ -21,6 +21,7 @@ set(VK_PORTABLE_SOURCES
   src/launcher/RunMode.cpp
   src/launcher/StubSetupCore.cpp
   src/launcher/StubGlobCore.cpp
+  src/launcher/StubSetupWebCore.cpp
   src/system/UtilsRegPath.cpp
   src/system/UtilsWindowsVersionTable.cpp
   src/package/LangRes0Core.cpp
@@ -36,6 +37,8 @@ set(VK_PORTABLE_SOURCES
   src/package/ShellDirCore.cpp
   src/package/RunTimeDirCore.cpp
   src/package/ErrorFront.cpp
+  src/update/CommUtils.cpp
+  src/update/InetHTTPCore.cpp
   src/update/VMsgBoxMarkup.cpp
   src/update/VMsgBoxLayout.cpp
   src/launcher/StubWinLayout.cpp
@@ -58,6 +61,7 @@ set(VK_WIN32_SOURCES
   src/launcher/StubGlobSettings.cpp
   src/launcher/StubWin.cpp
   src/launcher/StubSetup.cpp
+  src/launcher/StubSetupWeb.cpp
   src/system/UtilsIni.cpp
   src/system/UtilsRegistry.cpp
   src/system/UtilsLastError.cpp
@@ -66,6 +70,8 @@ set(VK_WIN32_SOURCES
   src/system/Files.cpp
   src/system/FilesTree.cpp
   src/update/VMsgBoxWait.cpp
+  src/update/VProgBar.cpp
+  src/update/InetHTTP.cpp
   src/system/Process.cpp
   src/system/ExecPipe.cpp
   src/system/ProcessViewer.cpp
@@ -76,9 +82,7 @@ set(VK_WIN32_SOURCES
   src/package/ShellDir.cpp
   src/package/RunTimeDir.cpp
   src/package/AgentLogNotify.cpp
-  src/update/InetHTTP.cpp
   src/update/VMsgBox.cpp
-  src/update/VProgBar.cpp
   src/launcher/StubWinMain.cpp
   src/launcher/StubWinAgent.cpp
 )

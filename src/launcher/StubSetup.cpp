@@ -304,9 +304,7 @@ void StartSetup() {
       return;
     }
     if (ownPackage && own.WebInstaller()) {
-      if (!agentName.empty()) WriteAgentFile(end.workDir, agentName);
-      // The setup file is downloaded and run here (DownloadAndRunSetup).
-      SetExitCode(SetupOutcome::NothingToRun);
+      RunWebInstaller(end.workDir, agentName);
       return;
     }
     std::string packagePath = OwnSwitchValue("/SpanDiskFName1=", "");

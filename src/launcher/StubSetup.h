@@ -25,6 +25,18 @@ void StartSetup();
 bool ExtractAndRunEngine(const std::string& workDir, const std::string& packagePath, const std::string& agentName,
                          bool foregroundOp, const std::string& extraParams);
 
+// A web installer's setup (StubSetupWeb.cpp): leaves the agent copy named
+// agentName (when not empty) in the work directory and runs the setup file of
+// the download list, the one beside the launcher unless the package says to
+// always download.
+void RunWebInstaller(const std::string& workDir, const std::string& agentName);
+// Takes fileName from location (a folder, or an HTTP location: then it is
+// downloaded into the temporary folder, after the question when the package
+// asks and a check of the connection), checks that it carries this product's
+// token, extracts and runs it, and deletes what was downloaded. Sets the exit
+// code; an error shows its box unless the run is hidden.
+void DownloadAndRunSetup(const std::string& workDir, const std::string& location, const std::string& fileName);
+
 // The space notice for the drive of workDir; true to go on (also when there
 // was nothing to ask).
 bool ConfirmTempSpace(const std::string& workDir, const TGFileInfo& reader);

@@ -16,6 +16,7 @@
 #include "system/VDebugCore.h"
 #include "update/InetHTTP.h"
 #include "update/VMsgBox.h"
+#include "update/VProgBar.h"
 #include "update/VMsgBoxWait.h"
 
 namespace vk {
@@ -50,6 +51,7 @@ void CreateChildren(HWND window) {
   main.fileBar = CreateChild(window, PROGRESS_CLASSA, WS_VISIBLE, layout.fileBar);
   main.activityBar = CreateChild(window, PROGRESS_CLASSA, 0, layout.activityBar);
   SetProgressBars(reinterpret_cast<uintptr_t>(main.fileBar), reinterpret_cast<uintptr_t>(main.activityBar));
+  SetProgressLabel(reinterpret_cast<uintptr_t>(main.statusLabel));
   main.timer = SetTimer(window, kTimerId, kTimerPeriodMs, nullptr);
 }
 

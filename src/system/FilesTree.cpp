@@ -179,13 +179,16 @@ std::string FindFolderOnDrives(const std::string& folderName, int driveType) {
   return {};
 }
 
-bool DeleteFilesByMask(const std::string& mask, bool clearAttributes) {
+namespace {
+// Deletes the files that match mask and whose (long) names pass.
+template <class Pass>
+bool DeleteMatching(const std::string& mask, bool clearAttributes, Pass pass) {
   const std::string folder = FolderOf(mask, true);
   bool matched = false;
   FindEntries entries(mask);
   if (!entries.Valid()) return false;
   do {
-    if (entries.IsFolder()) continue;
+    if (entries.IsFolder() || !pass(entries.Name())) continue;
     matched = true;
     try {
       std::string path = folder + entries.Name();
@@ -200,6 +203,20 @@ bool DeleteFilesByMask(const std::string& mask, bool clearAttributes) {
     }
   } while (entries.Next());
   return matched;
+}
+}  // namespace
+
+bool DeleteFilesByMask(const std::string& mask, bool clearAttributes) {
+  return DeleteMatching(mask, clearAttributes, [](const std::string&) { return true; });
+}
+
+bool DeleteSuffixedFiles(const std::string& path) {
+  // The system's "name.*" also matches "name" itself, and short names: only
+  // long names that go on after "name." count.
+  const std::string prefix = Upper(FileNameOf(path) + ".");
+  return DeleteMatching(path + ".*", false, [&prefix](const std::string& name) {
+    return name.size() > prefix.size() && Upper(name.substr(0, prefix.size())) == prefix;
+  });
 }
 
 bool DeleteFolderTree(const std::string& folder, bool clearAttributes) {

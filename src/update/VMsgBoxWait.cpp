@@ -78,6 +78,14 @@ void PumpMessages() {
   }
 }
 
+void PumpMessagesWhenDue() {
+  static int64_t last = 0;
+  const int64_t now = NowMs();
+  if (now - last < kLivelyPumpMs) return;
+  last = now;
+  PumpMessages();
+}
+
 void YieldX(uint32_t sleepMs) {
   PumpMessages();
   Sleep(sleepMs);

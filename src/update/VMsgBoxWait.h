@@ -11,6 +11,12 @@ namespace vk {
 // Dispatches every waiting message of the thread. A quit message is left in
 // the queue for the message loop that owns it.
 void PumpMessages();
+// PumpMessages when at least kLivelyPumpMs have passed since this did the
+// last time. For loops that run through thousands of pieces a second: under
+// Wine every look into the queue costs a call to the server, and a window
+// pumped a hundred times a second is as alive as one pumped every piece.
+inline constexpr uint32_t kLivelyPumpMs = 10;
+void PumpMessagesWhenDue();
 // PumpMessages, then sleeps sleepMs.
 void YieldX(uint32_t sleepMs);
 // Calls YieldX(slice) at least once and again until durationMs have passed on

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "HttpTestServer.h"
 #include "WinTestSupport.h"
 
 namespace vk {
@@ -490,6 +491,205 @@ TEST_F(SetupFlow, PlantedLibrariesBesideTheSetupAreNotLoaded) {
   EXPECT_EQ(WaitExitCode(launcher.hProcess), 3010u);
   EXPECT_TRUE(Exists(reportPath_));
   EXPECT_EQ(ReadWholeFile(marker), "");
+}
+
+// The web installer's road: a small launcher whose package names a setup file
+// at an HTTP location (the loopback test server) or in a folder.
+class WebInstaller : public SetupFlow {
+protected:
+  void SetUp() override { ASSERT_TRUE(server_.Running()) << "no test HTTP server: run through ctest"; }
+
+  // A setup of the test engine carrying token, served under /files/ as name.
+  std::string ServeSetup(const std::string& token, const std::string& name) {
+    std::string setup = PackSetup(folder_, std::string(kEngineSettings) + "[Download]\nToken=" + token + "\n",
+                                  "served-" + name);
+    std::string served = server_.FilesFolder() + "\\" + name;
+    servedFiles_.push_back(served);
+    return !setup.empty() && CopyFileA(setup.c_str(), served.c_str(), FALSE) ? setup : "";
+  }
+  // The web installer: no files of its own, its download list names fileName
+  // at location; more goes into that list, sections (which make it leave an
+  // agent copy) after it.
+  std::string PackWebInstaller(const std::string& location, const std::string& fileName, const std::string& more = "",
+                               bool confirm = true, const std::string& sections = "") {
+    const std::string ini = folder_ / "web.ini", out = folder_ / "WebSetup.exe";
+    test::WriteWholeFile(ini, std::string("[Flags]\nWebInstaller=yes\n") +
+                                  (sections.empty() ? "" : "CreateAgent=yes\n") +
+                                  "ConfirmDownload=" + (confirm ? "yes" : "no") + "\n[Download]\nLocation=" + location + "\nFileName=" +
+                                  fileName + "\nToken=vorkit-web-1\nSize=1572864\n" + more + sections);
+    RunResult packed = test::RunProgram(Quoted(SiblingExe("vorkit-pack.exe")) + " build --stub " +
+                                            Quoted(SiblingExe("VorkitStub.exe")) + " --settings " + Quoted(ini) +
+                                            " --out " + Quoted(out),
+                                        {.quiet = true});
+    return packed.finished && packed.exitCode == 0 ? out : "";
+  }
+  void TearDown() override {
+    for (const std::string& file : servedFiles_) DeleteFileA(file.c_str());
+  }
+
+  test::HttpTestServer server_;
+  std::string name_ = "Setup-" + std::to_string(GetCurrentProcessId()) + ".exe";
+  std::vector<std::string> servedFiles_;
+  std::string nobody_ = "http://127.0.0.1:" + std::to_string(test::ClosedPort());
+};
+
+TEST_F(WebInstaller, DownloadsItsSetupOrTakesTheOneBesideIt) {
+  ScopedEnv exit("ENGINE_EXIT", "3010");
+  ASSERT_FALSE(ServeSetup("vorkit-web-1", name_).empty());
+  std::string web = PackWebInstaller(server_.Url("/files"), name_);
+  ASSERT_FALSE(web.empty());
+  SetupRun run = Run(web, "/hide");
+  ASSERT_TRUE(run.result.finished);
+  EXPECT_EQ(run.result.exitCode, 3010u);
+  EXPECT_EQ(run.report["atom"], "found");
+  EXPECT_EQ(run.report["show"], "0");
+  EXPECT_TRUE(TempLeft().empty()) << Joined(TempLeft());  // the download is gone too
+  // With an agent name the web installer leaves its agent copy beside the engine.
+  web = PackWebInstaller(server_.Url("/files"), name_, "", true, "[Update]\nAgentExeName=Agent.exe\n");
+  ASSERT_FALSE(web.empty());
+  run = Run(web, "/hide");
+  EXPECT_EQ(run.result.exitCode, 3010u);
+  EXPECT_NE(run.report["files"].find("Agent.exe"), std::string::npos) << run.report["files"];
+
+  // The setup beside the launcher stands in for a location nothing listens on;
+  // it stays. Unless the package says to always download.
+  web = PackWebInstaller(nobody_, "Beside.exe");
+  ASSERT_FALSE(web.empty());
+  ASSERT_TRUE(CopyFileA((server_.FilesFolder() + "\\" + name_).c_str(), (folder_ / "Beside.exe").c_str(), FALSE));
+  run = Run(web, "/hide /X=1");
+  EXPECT_EQ(run.result.exitCode, 3010u);
+  EXPECT_NE(run.report["commandLine"].find(" /hide /X=1 /TH_ID="), std::string::npos) << run.report["commandLine"];
+  EXPECT_TRUE(Exists(folder_ / "Beside.exe"));
+  EXPECT_TRUE(TempLeft().empty()) << Joined(TempLeft());
+  web = PackWebInstaller(nobody_, "Beside.exe", "AlwaysDownload=yes\n");
+  ASSERT_FALSE(web.empty());
+  run = Run(web, "/hide");
+  EXPECT_EQ(run.result.exitCode, 1603u);
+  EXPECT_TRUE(run.workDir.empty()) << "the engine ran";
+}
+
+TEST_F(WebInstaller, HiddenFailuresEndWith1603) {
+  ASSERT_FALSE(ServeSetup("another-product", name_).empty());
+  const struct {
+    std::string location, why;
+  } cases[] = {
+      {server_.Url("/files"), "another product's token"},
+      {server_.Url("/page404"), "an error page with status 200"},
+      {server_.Url("/404"), "status 404"},
+      {server_.Url("/drop"), "a download cut short"},
+      {nobody_, "nothing listens"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::string web = PackWebInstaller(c.location, c.why == "a download cut short" ? "100000" : name_);
+    ASSERT_FALSE(web.empty());
+    SetupRun run = Run(web, "/hide");
+    ASSERT_TRUE(run.result.finished);
+    EXPECT_EQ(run.result.exitCode, 1603u);
+    EXPECT_TRUE(run.workDir.empty()) << "the engine ran";
+    // A download cut short leaves its partial file for the next try, nothing else.
+    std::vector<std::string> left = TempLeft();
+    if (c.why == "a download cut short") {
+      ASSERT_EQ(left.size(), 1u) << Joined(left);
+      EXPECT_EQ(left[0].rfind("100000.", 0), 0u) << left[0];
+      DeleteFileA((temp_ + "\\" + left[0]).c_str());
+    } else {
+      EXPECT_TRUE(left.empty()) << Joined(left);
+    }
+  }
+}
+
+TEST_F(WebInstaller, QuestionAndErrorBoxes) {
+  ScopedEnv exit("ENGINE_EXIT", "3010");
+  std::string other = "Other-" + name_;
+  ASSERT_FALSE(ServeSetup("vorkit-web-1", name_).empty());
+  ASSERT_FALSE(ServeSetup("another-product", other).empty());
+  const struct {
+    std::string location, fileName;
+    std::vector<std::pair<std::string, std::string>> boxes;  // text start, button
+    DWORD exitCode;
+  } cases[] = {
+      {server_.Url("/files"), name_, {{"INTERNET DOWNLOAD", "&No"}}, 1602},
+      {server_.Url("/files"), name_, {{"INTERNET DOWNLOAD", "&Yes"}}, 3010},
+      {server_.Url("/files"), other, {{"INTERNET DOWNLOAD", "&Yes"}, {"Bad Secret Token!", "&OK"}}, 1603},
+      {server_.Url("/page404"), name_, {{"INTERNET DOWNLOAD", "&Yes"}, {"404 File Not Found...", "&OK"}}, 1603},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.location + " " + c.fileName + " " + c.boxes.back().second);
+    DeleteFileA(reportPath_.c_str());
+    std::string web = PackWebInstaller(c.location, c.fileName);
+    ASSERT_FALSE(web.empty());
+    PROCESS_INFORMATION launcher = Start(Quoted(web));
+    ASSERT_TRUE(launcher.hProcess);
+    for (const auto& [textStart, button] : c.boxes) {
+      Box box = WaitForBox(launcher.dwProcessId);
+      ASSERT_TRUE(box.window) << "no box for " << textStart;
+      EXPECT_NE(box.text.find(textStart), std::string::npos) << box.text;
+      if (textStart == "INTERNET DOWNLOAD") {
+        EXPECT_NE(box.text.find("Size: 1.50 MB"), std::string::npos) << box.text;
+      }
+      EXPECT_TRUE(Press(box, button)) << Captions(box);
+      // The box goes before the next one is looked for.
+      test::WaitUntil([&] { return !IsWindow(box.window) || !IsWindowVisible(box.window); }, 10000);
+    }
+    EXPECT_EQ(WaitExitCode(launcher.hProcess), c.exitCode);
+    EXPECT_EQ(Exists(reportPath_), c.exitCode == 3010);
+    EXPECT_TRUE(TempLeft().empty()) << Joined(TempLeft());
+  }
+}
+
+// The launcher's main window while it downloads: a visible top-level window
+// of the process with progress bars; its label's text.
+struct MainWindowSearch {
+  DWORD processId;
+  HWND window = nullptr;
+  std::string label;
+};
+
+BOOL CALLBACK FindLabel(HWND child, LPARAM param) {
+  auto& search = *reinterpret_cast<MainWindowSearch*>(param);
+  std::string className = ClassOf(child);
+  if (className == "Static") search.label = WindowText(child);
+  if (className == "msctls_progress32") search.window = GetParent(child);
+  return TRUE;
+}
+
+BOOL CALLBACK FindMainWindow(HWND window, LPARAM param) {
+  auto& search = *reinterpret_cast<MainWindowSearch*>(param);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner != search.processId || !IsWindowVisible(window)) return TRUE;
+  EnumChildWindows(window, FindLabel, param);
+  return search.window == nullptr;
+}
+
+TEST_F(WebInstaller, FirstCloseStopsTheDownload) {
+  // 1,000,000 bytes, 1 KB every 20 ms: long enough to be seen and closed.
+  std::string web = PackWebInstaller(server_.Url("/slow"), "1000000", "", false);
+  ASSERT_FALSE(web.empty());
+  PROCESS_INFORMATION launcher = Start(Quoted(web));
+  ASSERT_TRUE(launcher.hProcess);
+  MainWindowSearch search{launcher.dwProcessId, nullptr, ""};
+  // The label shows the file's name, how much of it has come and the rate.
+  EXPECT_TRUE(test::WaitUntil([&] {
+    search = {launcher.dwProcessId, nullptr, ""};
+    EnumWindows(FindMainWindow, reinterpret_cast<LPARAM>(&search));
+    return search.label.find(" KB/Sec") != std::string::npos;
+  }, 30000)) << search.label;
+  EXPECT_EQ(search.label.rfind("1000000   ", 0), 0u) << search.label;
+  EXPECT_NE(search.label.find("/976.6 KB   -   "), std::string::npos) << search.label;
+  ASSERT_TRUE(search.window);
+  PostMessageA(search.window, WM_CLOSE, 0, 0);
+  Box box = WaitForBox(launcher.dwProcessId);
+  ASSERT_TRUE(box.window) << "no box";
+  EXPECT_NE(box.text.find("Download Aborted"), std::string::npos) << box.text;
+  EXPECT_TRUE(IsWindow(search.window));  // the first close did not close it
+  EXPECT_TRUE(Press(box, "&OK")) << Captions(box);
+  EXPECT_EQ(WaitExitCode(launcher.hProcess), 1603u);
+  // What came is left as the partial file for the next try.
+  std::vector<std::string> left = TempLeft();
+  ASSERT_EQ(left.size(), 1u) << Joined(left);
+  EXPECT_EQ(left[0], "1000000.1000000");
 }
 
 }  // namespace
