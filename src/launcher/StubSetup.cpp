@@ -262,7 +262,6 @@ bool ExtractAndRunEngine(const std::string& workDirIn, const std::string& packag
   return taken;
 }
 
-namespace {
 // The launcher itself as the product's agent, left in the work folder for
 // the setup to install: the own image up to its package, marked IsAgent, with
 // the own file date.
@@ -274,6 +273,7 @@ void WriteAgentFile(const std::string& workDir, const std::string& agentName) {
   }
 }
 
+namespace {
 // The end of the setup run on every way out: the work folder goes and the
 // message loop ends, also when something unforeseen was thrown on the way
 // (the window's dispatch would keep the exception and the loop run on).

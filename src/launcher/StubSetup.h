@@ -25,6 +25,10 @@ void StartSetup();
 bool ExtractAndRunEngine(const std::string& workDir, const std::string& packagePath, const std::string& agentName,
                          bool foregroundOp, const std::string& extraParams);
 
+// The launcher itself as the product's agent, left in the work folder for
+// the setup to install (CreateAgent).
+void WriteAgentFile(const std::string& workDir, const std::string& agentName);
+
 // A web installer's setup (StubSetupWeb.cpp): leaves the agent copy named
 // agentName (when not empty) in the work directory and runs the setup file of
 // the download list, the one beside the launcher unless the package says to

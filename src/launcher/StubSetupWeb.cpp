@@ -90,12 +90,7 @@ void DownloadAndRunSetup(const std::string& workDir, const std::string& location
 
 void RunWebInstaller(const std::string& workDir, const std::string& agentName) {
   const TGFileInfo& own = OwnPackage();
-  const std::string& ownPath = StubGlob().OwnPath;
-  if (!agentName.empty()) {
-    const std::string image = ReadFileText(ownPath);
-    WriteFileText(SetTrailingBackslash(workDir, true) + agentName, AgentFileImage(image, PackageEndFromImage(image)),
-                  FileDosTime(ownPath));
-  }
+  if (!agentName.empty()) WriteAgentFile(workDir, agentName);
   std::string location = own.DownloadLocation();
   const std::string ownDir = OwnExeDir(false);
   if (UseSetupBeside(own.AlwaysDownload(), FileExists(SetTrailingBackslash(ownDir, true) + own.DownloadFileName())))

@@ -22,11 +22,4 @@ SetupOutcome WebSetupFailure(std::string_view error) {
 
 bool UseSetupBeside(bool alwaysDownload, bool setupBesideExists) { return !alwaysDownload && setupBesideExists; }
 
-std::string AgentFileImage(std::string image, uint64_t packageEnd) {
-  // An end pointer of 0 is one the packer did not set (an unsigned setup).
-  if (packageEnd > 0 && packageEnd < image.size() && image.size() - packageEnd < 10000) image.resize(packageEnd);
-  if (image.size() > 5) image[image.size() - 5] = 1;
-  return image;
-}
-
 }  // namespace vk

@@ -24,9 +24,5 @@ SetupOutcome WebSetupFailure(std::string_view error);
 // Whether the setup file beside the launcher stands in for the download.
 bool UseSetupBeside(bool alwaysDownload, bool setupBesideExists);
 
-// The agent copy a web installer leaves: the launcher's own image without
-// what follows the package (a signature: less than 10000 bytes after the
-// package end; 0 is no end pointer), its fifth byte from the end (the trailer's IsAgent) set to 1.
-std::string AgentFileImage(std::string image, uint64_t packageEnd);
 
 }  // namespace vk
