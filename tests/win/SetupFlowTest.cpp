@@ -206,14 +206,21 @@ TEST_F(SetupFlow, FaultsEndWith1603AndLeaveNothing) {
   std::string badData = PackSetup(folder_, "[Package]\nEngine=Engine.exe\nChecksum=no\n", "BadData.exe");
   std::string truncated = PackSetup(folder_, kEngineSettings, "Truncated.exe");
   std::string textEngine = PackSetup(folder_, kEngineSettings, "TextEngine.exe", "", true);
+  // A stored file changed after packing: only the manifest can tell.
+  std::string storedChanged =
+      PackSetup(folder_, "[Package]\nEngine=Engine.exe\nChecksum=no\nCompression=store\n", "StoredChanged.exe");
   ASSERT_TRUE(Damage(badChecksum));
   ASSERT_TRUE(Damage(badData));
+  std::string stored = ReadWholeFile(storedChanged);
+  ASSERT_GT(stored.size(), 200u);
+  stored[stored.size() - 200] ^= 0x5A;  // inside readme.txt, the last entry
+  ASSERT_TRUE(test::WriteWholeFile(storedChanged, stored));
   // Cut in the middle of the package; the launcher itself stays whole.
   std::string whole = ReadWholeFile(truncated);
   size_t stub = ReadWholeFile(SiblingExe("VorkitStub.exe")).size();
   ASSERT_TRUE(test::WriteWholeFile(truncated, whole.substr(0, stub + (whole.size() - stub) / 2)));
   ASSERT_FALSE(textEngine.empty());
-  for (const std::string& setup : {badChecksum, badData, truncated, textEngine}) {
+  for (const std::string& setup : {badChecksum, badData, truncated, textEngine, storedChanged}) {
     SCOPED_TRACE(setup);
     SetupRun run = Run(setup, "/A /hide /B");
     ASSERT_TRUE(run.result.finished);
