@@ -106,52 +106,31 @@ TEST(FreshFolder, WhatStandsAtTheNameGoesAndTheFolderIsNew) {
   EXPECT_TRUE(IsRealFolder(asFile) && IsEmptyFolder(asFile));
 }
 
-// Under Wine: the Unix name of a folder, empty elsewhere.
-std::string UnixName(const std::string& folder) {
-  using ToUnix = char*(CDECL*)(const wchar_t*);
-  auto toUnix = reinterpret_cast<ToUnix>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
-  if (!toUnix) return {};
-  std::wstring wide(folder.begin(), folder.end());
-  char* unix = toUnix(wide.c_str());
-  std::string name = unix ? unix : "";
-  if (unix) HeapFree(GetProcessHeap(), 0, unix);
-  return name;
-}
-
-// Under Wine, which makes no links of its own: a Unix symbolic link, which
-// the system then reports as a link to a folder.
-bool PlantUnixLink(const TempFolder& temp, const std::string& link, const std::string& target) {
-  const std::string root = UnixName(temp.Path());
-  if (root.empty()) return false;
-  std::string command = "/bin/ln -s " + root + "/" + target + " " + root + "/" + link;
-  STARTUPINFOA si{};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi{};
-  if (!CreateProcessA("Z:\\bin\\ln", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-    return false;
-  WaitForSingleObject(pi.hProcess, 10000);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  return IsLink(temp / link);
-}
-
 TEST(FreshFolder, ALinkAtTheNameIsNeverFollowed) {
   TempFolder temp("link");
-  const std::string victim = temp / "victim";
+  std::string victim = temp / "victim";
   CreateDirectoryA(victim.c_str(), nullptr);
   MakeFile(victim + "\\keep.txt", "precious");
-  const std::string base = temp / "SETUP_3";
-  if (!PlantFolderLink(base, victim) && !PlantUnixLink(temp, "SETUP_3", "victim"))
-    GTEST_SKIP() << "no folder links here";
-  ASSERT_TRUE(Exists(base + "\\keep.txt"));  // the link leads to the victim
+  CreateDirectoryA((victim + "\\sub").c_str(), nullptr);
+  MakeFile(victim + "\\sub\\keep.txt", "precious");
+  std::string base = temp / "SETUP_3";
+  if (!PlantFolderLink(base, victim)) {
+    // Wine makes no links of its own: the test set-up plants a Unix one (see
+    // FilesTreeTest.cpp), which Wine reports as a link to a folder.
+    base = "C:\\vk_links\\fresh\\SETUP_3", victim = "C:\\vk_links\\fresh_target";
+    if (!IsLink(base)) GTEST_SKIP() << "the link is made by the test set-up (ctest)";
+  }
+  const std::string kept = ReadWholeFile(victim + "\\keep.txt");
+  ASSERT_FALSE(kept.empty());  // the link leads to the victim
+  ASSERT_TRUE(Exists(base + "\\keep.txt"));
 
   // Windows removes the link itself; Wine cannot remove a Unix link, so the
   // next name is taken. Either way nothing is deleted through it.
   const std::string made = CreateFreshFolder(base, false);
   EXPECT_TRUE(made == base || made == base + "_1") << made;
   EXPECT_TRUE(IsRealFolder(made) && IsEmptyFolder(made));
-  EXPECT_EQ(ReadWholeFile(victim + "\\keep.txt"), "precious");
+  EXPECT_EQ(ReadWholeFile(victim + "\\keep.txt"), kept);
+  EXPECT_TRUE(Exists(victim + "\\sub\\keep.txt"));
 }
 
 TEST(FreshFolder, ANameThatCannotBeClearedGivesTheNextName) {
