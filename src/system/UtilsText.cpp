@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <ctime>
 #include <limits>
 #include <random>
+#include <vector>
 
 
 namespace vk {
@@ -138,13 +138,63 @@ std::string TwoDigits(int value) {
   return text;
 }
 
-std::string Printf(const char* format, int digits, double value) {
-  int size = std::snprintf(nullptr, 0, format, digits, value);
-  if (size <= 0) return std::string();
-  std::string text(static_cast<size_t>(size) + 1, '\0');
-  std::snprintf(text.data(), text.size(), format, digits, value);
-  text.resize(static_cast<size_t>(size));
-  return text;
+// A finite value with a fixed number of decimals, rounded half to even on
+// the exact binary value: what "%.*f" prints, without pulling the C library's
+// whole printf and float-to-decimal engine into the launcher.
+std::string FixedText(double value, int decimals) {
+  int exponent = 0;
+  const double fraction = std::frexp(std::fabs(value), &exponent);
+  // |value| = mantissa * 2^shift, the mantissa a 53-bit whole number.
+  uint64_t mantissa = static_cast<uint64_t>(std::ldexp(fraction, 53));
+  int shift = exponent - 53;
+  std::vector<uint32_t> number{static_cast<uint32_t>(mantissa), static_cast<uint32_t>(mantissa >> 32)};
+  auto multiply = [&number](uint32_t by) {
+    uint64_t carry = 0;
+    for (uint32_t& word : number) {
+      carry += uint64_t{word} * by;
+      word = static_cast<uint32_t>(carry);
+      carry >>= 32;
+    }
+    if (carry) number.push_back(static_cast<uint32_t>(carry));
+  };
+  auto bit = [&number](int at) { return at / 32 < static_cast<int>(number.size()) && (number[at / 32] >> (at % 32)) & 1; };
+  for (int i = 0; i < decimals; ++i) multiply(10);
+  for (; shift > 0; --shift) multiply(2);
+  if (shift < 0) {
+    // Drop the -shift low bits, rounding half to even on what they held.
+    const int drop = -shift;
+    const bool half = bit(drop - 1);
+    bool below = false;
+    for (int at = 0; at < drop - 1 && !below; ++at) below = bit(at);
+    std::vector<uint32_t> kept;
+    for (size_t word = static_cast<size_t>(drop / 32); word < number.size(); ++word) {
+      uint64_t pair = number[word];
+      if (word + 1 < number.size()) pair |= uint64_t{number[word + 1]} << 32;
+      kept.push_back(static_cast<uint32_t>(pair >> (drop % 32)));
+    }
+    number = kept.empty() ? std::vector<uint32_t>{0} : kept;
+    if (half && (below || (number[0] & 1))) {
+      number.push_back(0);
+      for (uint32_t& word : number)
+        if (++word != 0) break;
+    }
+  }
+  std::string digits;
+  for (;;) {
+    while (!number.empty() && number.back() == 0) number.pop_back();
+    if (number.empty()) break;
+    uint64_t rest = 0;
+    for (size_t word = number.size(); word-- > 0;) {
+      rest = (rest << 32) | number[word];
+      number[word] = static_cast<uint32_t>(rest / 10);
+      rest %= 10;
+    }
+    digits += static_cast<char>('0' + rest);
+  }
+  while (digits.size() < static_cast<size_t>(decimals) + 1) digits += '0';
+  std::reverse(digits.begin(), digits.end());
+  if (decimals > 0) digits.insert(digits.size() - static_cast<size_t>(decimals), 1, '.');
+  return std::signbit(value) ? "-" + digits : digits;
 }
 
 std::string_view TrimView(std::string_view text) {
@@ -209,9 +259,8 @@ double DateTimeFromFields(int year, int month, int day, int hour, int minute, in
 
 std::string DateTextDMY(double dateTime) {
   const DateFields f = SplitDateTime(GuardDateTime(dateTime));
-  char year[8];
-  std::snprintf(year, sizeof year, "%04d", f.year);
-  return TwoDigits(f.day) + "-" + (f.month >= 1 && f.month <= 12 ? std::string(kMonths[f.month - 1]) : std::string()) + "-" + year;
+  return TwoDigits(f.day) + "-" + (f.month >= 1 && f.month <= 12 ? std::string(kMonths[f.month - 1]) : std::string()) + "-" +
+         ZeroPad(f.year, 4);
 }
 
 std::string DateTimeTextDMY(std::string_view separator, double dateTime, char timeSeparator) {
@@ -249,9 +298,9 @@ std::string SizeText(double value, double unit, int decimals, bool thousands) {
   if (!std::isfinite(quotient)) quotient = 0;
   std::string text;
   if (decimals < 1) {
-    text = Printf("%.*f", 0, std::ceil(quotient));
+    text = FixedText(std::ceil(quotient), 0);
   } else {
-    text = Printf("%.*f", (decimals >= 2 && decimals <= 4) ? decimals : 1, quotient);
+    text = FixedText(quotient, (decimals >= 2 && decimals <= 4) ? decimals : 1);
   }
   if (text == "-0") text = "0";
   return thousands ? ThousandsText(text) : text;
@@ -296,7 +345,7 @@ double ParseFloatLoose(std::string_view input, double def) {
 std::string FloatText(double value, int digits, bool stripZeros) {
   if (std::isnan(value)) return "NAN";
   if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
-  std::string text = Printf("%.*f", std::clamp(digits, 0, 20), value);
+  std::string text = FixedText(value, std::clamp(digits, 0, 20));
   if (!stripZeros || text.find('.') == std::string::npos) return text;
   size_t begin = text.find_first_not_of('0'), end = text.find_last_not_of('0');
   text = begin == std::string::npos ? std::string() : text.substr(begin, end - begin + 1);

@@ -2,7 +2,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <set>
 #include <string>
 
@@ -332,6 +335,27 @@ TEST(UtilsText, FloatTexts) {
       {-0.5, 2, true, "-0.5"}, {2.0 / 3, 3, false, "0.667"},
   };
   for (const Case& c : cases) EXPECT_EQ(FloatText(c.value, c.digits, c.strip), c.expected) << c.value;
+
+  // Unstripped, the text is what "%.*f" prints from the exact binary value,
+  // ties to even: pinned against the C library on edges and random patterns.
+  auto printed = [](double value, int digits) {
+    char text[512];
+    std::snprintf(text, sizeof text, "%.*f", digits, value);
+    return std::string(text);
+  };
+  const double edges[] = {0.125, 0.375, 2.5, 3.5, -2.5, -0.0, 0.05, 2.675, 1e22, 1.7976931348623157e308,
+                          5e-324, 0.1, 999999.5, 9.9999999999999995e-8, 4503599627370495.5};
+  for (double value : edges)
+    for (int digits : {0, 1, 2, 3, 4, 17, 20}) EXPECT_EQ(FloatText(value, digits, false), printed(value, digits)) << value;
+  std::mt19937_64 random(7);
+  for (int i = 0; i < 2000; ++i) {
+    uint64_t bits = random();
+    double value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    if (!std::isfinite(value) || std::fabs(value) > 1e30) value = std::ldexp(static_cast<double>(bits >> 11), -(i % 80));
+    const int digits = i % 21;
+    EXPECT_EQ(FloatText(value, digits, false), printed(value, digits)) << value << " " << digits;
+  }
 
   struct ParseCase {
     std::string text;
