@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -366,6 +367,32 @@ TEST(UtilsText, FloatTexts) {
       {"0x10", -1},  {"--1", -1},         {".", -1},      {"5.", 5},
   };
   for (const ParseCase& c : parses) EXPECT_EQ(ParseFloatLoose(c.text, -1), c.expected) << c.text;
+
+  // Whatever the syntax check lets through is read to the nearest double,
+  // ties to even, as the C library reads it: halfway cases, subnormals,
+  // underflow to zero, the largest double, digits far past the 17th, and
+  // the malformed texts the check alone does not catch.
+  const std::string reads[] = {
+      "9007199254740993", "9007199254740995", "9007199254740993" + std::string(790, '0') + "1",
+      "2.2250738585072011e-308", "4.9406564584124654e-324", "2.4703282292062327e-324", "2.4703282292062328e-324",
+      "1e-400", "1.7976931348623157e308", "1.7976931348623159e308", "0.1", "1e23", "-1e-5",
+      std::string(400, '9'), "0." + std::string(700, '0') + "17e700", "1e", "1e+", "1.2.3", "1e5.5", "1-2",
+  };
+  for (const std::string& text : reads) {
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    const double expected = *end == '\0' && std::isfinite(value) ? value : -1;
+    EXPECT_EQ(ParseFloatLoose(text, -1), expected) << text;
+  }
+  for (int i = 0; i < 2000; ++i) {
+    uint64_t bits = random();
+    double value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    if (!std::isfinite(value)) continue;
+    char text[40];
+    std::snprintf(text, sizeof text, "%.*g", 1 + i % 18, value);
+    EXPECT_EQ(ParseFloatLoose(text, -1), std::strtod(text, nullptr)) << text;
+  }
 }
 
 TEST(UtilsText, Padding) {
