@@ -1,7 +1,8 @@
 // The agent log's path rule and line format.
-#include <cstdio>
+#include <string>
 
 #include "package/AgentLogCore.h"
+#include "system/UtilsText.h"
 
 namespace vk {
 
@@ -20,11 +21,9 @@ std::string AgentLogPathFor(std::string_view ownPath) {
 
 std::string AgentLogLineText(const AgentLogTime& time, uint32_t threadId, std::string_view indent,
                              std::string_view message) {
-  char head[48];
-  std::snprintf(head, sizeof head, "%02d/%02d/%02d %02d:%02d:%02d %5u", time.day % 100, time.month % 100,
-                time.year % 100, time.hour % 100, time.minute % 100, time.second % 100,
-                static_cast<unsigned>(threadId));
-  std::string line = head;
+  std::string line = ZeroPad(time.day % 100, 2) + "/" + ZeroPad(time.month % 100, 2) + "/" + ZeroPad(time.year % 100, 2) +
+                     " " + ZeroPad(time.hour % 100, 2) + ":" + ZeroPad(time.minute % 100, 2) + ":" +
+                     ZeroPad(time.second % 100, 2) + " " + PadLeft(std::to_string(threadId), 5, ' ');
   line.append(indent).append(message).append("\r\n");
   return line;
 }

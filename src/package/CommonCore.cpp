@@ -1,7 +1,6 @@
 #include "package/CommonCore.h"
 
 #include <cmath>
-#include <cstdio>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -312,17 +311,9 @@ private:
   std::optional<std::string> values_[kMacroValueCount];
 };
 
-std::string TwoDigits(int value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02d", value % 100);
-  return text;
-}
+std::string TwoDigits(int value) { return ZeroPad(value % 100, 2); }
 
-std::string FourDigits(int value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d", value);
-  return text;
-}
+std::string FourDigits(int value) { return ZeroPad(value, 4); }
 
 }  // namespace
 

@@ -1,6 +1,5 @@
 #include "system/FilesCore.h"
 
-#include <cstdio>
 
 namespace vk {
 
@@ -61,9 +60,12 @@ std::string SelfDeleteBatchText(std::string_view exe, std::string_view folder, s
 }
 
 std::string SelfDeleteBatchName(uint64_t tag) {
-  char hex[17];
-  std::snprintf(hex, sizeof hex, "%llX", static_cast<unsigned long long>(tag));
-  return "_DEL_ME_" + std::string(hex) + ".BAT";
+  std::string hex;
+  do {
+    hex.insert(hex.begin(), "0123456789ABCDEF"[tag & 15]);
+    tag >>= 4;
+  } while (tag != 0);
+  return "_DEL_ME_" + hex + ".BAT";
 }
 
 std::string OtherFolderName(std::string_view base, int k) {

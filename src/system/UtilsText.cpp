@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <ctime>
 #include <limits>
 #include <random>
+#include <vector>
 
 
 namespace vk {
@@ -138,13 +138,202 @@ std::string TwoDigits(int value) {
   return text;
 }
 
-std::string Printf(const char* format, int digits, double value) {
-  int size = std::snprintf(nullptr, 0, format, digits, value);
-  if (size <= 0) return std::string();
-  std::string text(static_cast<size_t>(size) + 1, '\0');
-  std::snprintf(text.data(), text.size(), format, digits, value);
-  text.resize(static_cast<size_t>(size));
-  return text;
+// A whole number of any size, for exact decimal-binary conversions.
+struct BigNumber {
+  std::vector<uint32_t> words;  // least significant first, no high zero words
+
+  void Trim() {
+    while (!words.empty() && words.back() == 0) words.pop_back();
+  }
+  void MultiplyAdd(uint32_t by, uint32_t add) {
+    uint64_t carry = add;
+    for (uint32_t& word : words) {
+      carry += uint64_t{word} * by;
+      word = static_cast<uint32_t>(carry);
+      carry >>= 32;
+    }
+    if (carry) words.push_back(static_cast<uint32_t>(carry));
+  }
+  void ShiftLeft(int bits) {
+    if (words.empty() || bits <= 0) return;
+    words.insert(words.begin(), static_cast<size_t>(bits / 32), 0);
+    if (bits % 32) {
+      uint32_t carry = 0;
+      for (uint32_t& word : words) {
+        uint32_t next = word >> (32 - bits % 32);
+        word = (word << (bits % 32)) | carry;
+        carry = next;
+      }
+      if (carry) words.push_back(carry);
+    }
+  }
+  void ShiftRight(int bits) {
+    words.erase(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(words.size(), static_cast<size_t>(bits / 32))));
+    if (bits % 32)
+      for (size_t i = 0; i < words.size(); ++i)
+        words[i] = (words[i] >> (bits % 32)) | (i + 1 < words.size() ? words[i + 1] << (32 - bits % 32) : 0);
+    Trim();
+  }
+  int BitLength() const {
+    if (words.empty()) return 0;
+    int length = static_cast<int>(words.size() - 1) * 32;
+    for (uint32_t top = words.back(); top; top >>= 1) ++length;
+    return length;
+  }
+  bool Bit(int at) const {
+    return at / 32 < static_cast<int>(words.size()) && (words[static_cast<size_t>(at / 32)] >> (at % 32)) & 1;
+  }
+  bool Below(const BigNumber& other) const {
+    if (words.size() != other.words.size()) return words.size() < other.words.size();
+    for (size_t i = words.size(); i-- > 0;)
+      if (words[i] != other.words[i]) return words[i] < other.words[i];
+    return false;
+  }
+  void Subtract(const BigNumber& other) {  // other is not above this
+    int64_t borrow = 0;
+    for (size_t i = 0; i < words.size(); ++i) {
+      int64_t difference = int64_t{words[i]} - (i < other.words.size() ? other.words[i] : 0) - borrow;
+      borrow = difference < 0;
+      words[i] = static_cast<uint32_t>(difference + (borrow << 32));
+    }
+    Trim();
+  }
+};
+
+// floor(numerator / divisor), below 2^63, and whether anything was left over.
+uint64_t Divide(const BigNumber& numerator, const BigNumber& divisor, bool& inexact) {
+  BigNumber rest;
+  uint64_t quotient = 0;
+  for (int at = numerator.BitLength(); at-- > 0;) {
+    rest.ShiftLeft(1);
+    if (numerator.Bit(at)) {
+      if (rest.words.empty()) rest.words.push_back(0);
+      rest.words[0] |= 1;
+    }
+    quotient <<= 1;
+    if (!rest.Below(divisor)) {
+      rest.Subtract(divisor);
+      quotient |= 1;
+    }
+  }
+  inexact = !rest.words.empty();
+  return quotient;
+}
+
+// The nearest double to the decimal number, ties to even, as the C library
+// reads it; false unless the text is all of [-]digits[.digits][e[+-]digits]
+// with a digit in front of the exponent, or when the value overflows.
+bool ReadDecimal(std::string_view text, double& value) {
+  size_t i = 0;
+  const bool negative = i < text.size() && text[i] == '-';
+  if (negative) ++i;
+  // Past 780 significant digits only whether any further one is non-zero
+  // can still matter to the rounding: it stands as one more digit 1.
+  constexpr int64_t kKeptDigits = 780;
+  BigNumber digits;
+  int64_t exponent10 = 0, kept = 0;
+  bool anyDigit = false, point = false, dropped = false;
+  for (; i < text.size() && (IsDigit(text[i]) || (text[i] == '.' && !point)); ++i) {
+    if (text[i] == '.') {
+      point = true;
+      continue;
+    }
+    anyDigit = true;
+    if (kept == kKeptDigits) {
+      dropped |= text[i] != '0';
+      if (!point) ++exponent10;
+      continue;
+    }
+    if (point) --exponent10;
+    if (kept == 0 && text[i] == '0') continue;
+    digits.MultiplyAdd(10, static_cast<uint32_t>(text[i] - '0'));
+    ++kept;
+  }
+  if (!anyDigit) return false;
+  if (dropped) {
+    digits.MultiplyAdd(10, 1);
+    ++kept;
+    --exponent10;
+  }
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    const bool down = i < text.size() && text[i] == '-';
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+    if (i == text.size()) return false;
+    int64_t e = 0;
+    for (; i < text.size() && IsDigit(text[i]); ++i) e = std::min<int64_t>(e * 10 + (text[i] - '0'), 100000);
+    exponent10 += down ? -e : e;
+  }
+  if (i != text.size()) return false;
+  value = negative ? -0.0 : 0.0;
+  if (digits.words.empty()) return true;
+  // The decimal magnitude settles overflow and underflow to zero at once.
+  if (kept + exponent10 > 310) return false;
+  if (kept + exponent10 < -325) return true;
+  BigNumber numerator = digits, divisor{{1}};
+  for (int64_t k = 0; k < (exponent10 < 0 ? -exponent10 : exponent10); ++k)
+    (exponent10 < 0 ? divisor : numerator).MultiplyAdd(10, 0);
+  // value = numerator / divisor; find 54 bits of it (53 and the rounding
+  // bit) at a binary scale no finer than the smallest subnormal.
+  int scale = 54 - (numerator.BitLength() - divisor.BitLength());
+  bool inexact = false;
+  uint64_t bits = 0;
+  for (;;) {
+    scale = std::min(scale, 1075);
+    BigNumber n = numerator, d = divisor;
+    n.ShiftLeft(scale);
+    d.ShiftLeft(-scale);
+    bits = Divide(n, d, inexact);
+    if (bits >= (uint64_t{1} << 54)) {
+      --scale;
+    } else if (bits < (uint64_t{1} << 53) && scale < 1075) {
+      ++scale;
+    } else {
+      break;
+    }
+  }
+  uint64_t mantissa = bits >> 1;
+  if ((bits & 1) && (inexact || (mantissa & 1))) ++mantissa;
+  value = std::ldexp(static_cast<double>(mantissa), 1 - scale);
+  if (negative) value = -value;
+  return std::isfinite(value);
+}
+
+// A finite value with a fixed number of decimals, rounded half to even on
+// the exact binary value: what "%.*f" prints, without pulling the C library's
+// whole printf and float-to-decimal engine into the launcher.
+std::string FixedText(double value, int decimals) {
+  int exponent = 0;
+  const double fraction = std::frexp(std::fabs(value), &exponent);
+  // |value| = mantissa * 2^shift, the mantissa a 53-bit whole number.
+  const uint64_t mantissa = static_cast<uint64_t>(std::ldexp(fraction, 53));
+  const int shift = exponent - 53;
+  BigNumber number{{static_cast<uint32_t>(mantissa), static_cast<uint32_t>(mantissa >> 32)}};
+  number.Trim();
+  for (int i = 0; i < decimals; ++i) number.MultiplyAdd(10, 0);
+  number.ShiftLeft(shift);
+  if (shift < 0) {
+    const bool half = number.Bit(-shift - 1);
+    bool below = false;
+    for (int at = 0; at < -shift - 1 && !below; ++at) below = number.Bit(at);
+    number.ShiftRight(-shift);
+    if (half && (below || number.Bit(0))) number.MultiplyAdd(1, 1);
+  }
+  std::string digits;
+  while (!number.words.empty()) {
+    uint64_t rest = 0;
+    for (size_t word = number.words.size(); word-- > 0;) {
+      rest = (rest << 32) | number.words[word];
+      number.words[word] = static_cast<uint32_t>(rest / 10);
+      rest %= 10;
+    }
+    number.Trim();
+    digits += static_cast<char>('0' + rest);
+  }
+  while (digits.size() < static_cast<size_t>(decimals) + 1) digits += '0';
+  std::reverse(digits.begin(), digits.end());
+  if (decimals > 0) digits.insert(digits.size() - static_cast<size_t>(decimals), 1, '.');
+  return std::signbit(value) ? "-" + digits : digits;
 }
 
 std::string_view TrimView(std::string_view text) {
@@ -209,9 +398,8 @@ double DateTimeFromFields(int year, int month, int day, int hour, int minute, in
 
 std::string DateTextDMY(double dateTime) {
   const DateFields f = SplitDateTime(GuardDateTime(dateTime));
-  char year[8];
-  std::snprintf(year, sizeof year, "%04d", f.year);
-  return TwoDigits(f.day) + "-" + (f.month >= 1 && f.month <= 12 ? std::string(kMonths[f.month - 1]) : std::string()) + "-" + year;
+  return TwoDigits(f.day) + "-" + (f.month >= 1 && f.month <= 12 ? std::string(kMonths[f.month - 1]) : std::string()) + "-" +
+         ZeroPad(f.year, 4);
 }
 
 std::string DateTimeTextDMY(std::string_view separator, double dateTime, char timeSeparator) {
@@ -249,9 +437,9 @@ std::string SizeText(double value, double unit, int decimals, bool thousands) {
   if (!std::isfinite(quotient)) quotient = 0;
   std::string text;
   if (decimals < 1) {
-    text = Printf("%.*f", 0, std::ceil(quotient));
+    text = FixedText(std::ceil(quotient), 0);
   } else {
-    text = Printf("%.*f", (decimals >= 2 && decimals <= 4) ? decimals : 1, quotient);
+    text = FixedText(quotient, (decimals >= 2 && decimals <= 4) ? decimals : 1);
   }
   if (text == "-0") text = "0";
   return thousands ? ThousandsText(text) : text;
@@ -269,9 +457,7 @@ double ParseFloatLoose(std::string_view input, double def) {
   std::string text(TrimView(input));
   if (text.find('.') == std::string::npos) std::replace(text.begin(), text.end(), ',', '.');
   text.erase(std::remove(text.begin(), text.end(), ','), text.end());
-  // Own syntax check: we take no inf, nan or hex. The C library reads the
-  // rest (in the "C" locale, which no part of ours changes): far smaller in
-  // the launcher than the library's own float parser.
+  // Own syntax check: we take no inf, nan or hex.
   size_t i = 0;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) return def;
@@ -285,18 +471,14 @@ double ParseFloatLoose(std::string_view input, double def) {
     }
   }
   if (digits == 0) return def;
-  const char* first = text.data() + (text[0] == '+' ? 1 : 0);
-  const char* last = text.data() + text.size();
-  char* end = nullptr;
-  double value = std::strtod(first, &end);
-  if (end != last || !std::isfinite(value)) return def;
-  return value;
+  double value = 0;
+  return ReadDecimal(std::string_view(text).substr(text[0] == '+' ? 1 : 0), value) ? value : def;
 }
 
 std::string FloatText(double value, int digits, bool stripZeros) {
   if (std::isnan(value)) return "NAN";
   if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
-  std::string text = Printf("%.*f", std::clamp(digits, 0, 20), value);
+  std::string text = FixedText(value, std::clamp(digits, 0, 20));
   if (!stripZeros || text.find('.') == std::string::npos) return text;
   size_t begin = text.find_first_not_of('0'), end = text.find_last_not_of('0');
   text = begin == std::string::npos ? std::string() : text.substr(begin, end - begin + 1);

@@ -5,7 +5,6 @@
 
 #include <windows.h>
 
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -78,9 +77,10 @@ std::string GetExeVersion(const std::string& fileName, int width, int parts) {
                                  "No version information in " + path + " (error " + std::to_string(error) + ")"));
     return "";
   }
-  char text[64];
-  std::snprintf(text, sizeof text, "%d.%d.%d.%d", HIWORD(fixed->dwFileVersionMS), LOWORD(fixed->dwFileVersionMS),
-                HIWORD(fixed->dwFileVersionLS), LOWORD(fixed->dwFileVersionLS));
+  const std::string text = std::to_string(HIWORD(fixed->dwFileVersionMS)) + "." +
+                           std::to_string(LOWORD(fixed->dwFileVersionMS)) + "." +
+                           std::to_string(HIWORD(fixed->dwFileVersionLS)) + "." +
+                           std::to_string(LOWORD(fixed->dwFileVersionLS));
   return Shaped(text, width, parts);
 }
 
@@ -97,12 +97,13 @@ std::string GetProductVersion(const std::string& fileName, int width, int parts)
                       &length) ||
       !translation || length < sizeof(Translation))
     return "";
-  char query[64];
-  std::snprintf(query, sizeof query, "\\StringFileInfo\\%.4x%.4x\\%s", translation->language,
-                translation->codePage, "ProductVersion");
+  std::string query = "\\StringFileInfo\\";
+  for (WORD part : {translation->language, translation->codePage})
+    for (int nibble = 12; nibble >= 0; nibble -= 4) query += "0123456789abcdef"[(part >> nibble) & 15];
+  query += "\\ProductVersion";
   char* value = nullptr;
   length = 0;
-  if (!VerQueryValueA(info.data(), query, reinterpret_cast<void**>(&value), &length) || !value) return "";
+  if (!VerQueryValueA(info.data(), query.c_str(), reinterpret_cast<void**>(&value), &length) || !value) return "";
   std::string version(value, strnlen(value, length));
   for (char& c : version)
     if (c == ',') c = '.';

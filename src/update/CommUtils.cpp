@@ -1,7 +1,6 @@
 #include "update/CommUtils.h"
 
 #include <chrono>
-#include <cstdio>
 
 #include "system/BinFile.h"
 #include "system/FilesText.h"
@@ -38,11 +37,7 @@ int64_t SteadyMilliseconds() {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-std::string CountText(int64_t count) {
-  char text[24];
-  std::snprintf(text, sizeof text, "%lld", static_cast<long long>(count));
-  return text;
-}
+std::string CountText(int64_t count) { return std::to_string(count); }
 
 }  // namespace
 
@@ -91,9 +86,7 @@ std::string TBytesRate::RateText(int64_t chunkBytes) {
     lastUpdate_ = now;
     updated_ = true;
     const double rate = static_cast<double>(bytes) / (static_cast<double>(span) / 1000.0) / 1024.0;
-    char text[40];
-    std::snprintf(text, sizeof text, "%.2f", rate);
-    rateText_ = text;
+    rateText_ = FloatText(rate, 2, false);  // the rate is finite: span is at least a millisecond
   }
   return rateText_;
 }

@@ -2,7 +2,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <set>
 #include <string>
 
@@ -333,6 +337,27 @@ TEST(UtilsText, FloatTexts) {
   };
   for (const Case& c : cases) EXPECT_EQ(FloatText(c.value, c.digits, c.strip), c.expected) << c.value;
 
+  // Unstripped, the text is what "%.*f" prints from the exact binary value,
+  // ties to even: pinned against the C library on edges and random patterns.
+  auto printed = [](double value, int digits) {
+    char text[512];
+    std::snprintf(text, sizeof text, "%.*f", digits, value);
+    return std::string(text);
+  };
+  const double edges[] = {0.125, 0.375, 2.5, 3.5, -2.5, -0.0, 0.05, 2.675, 1e22, 1.7976931348623157e308,
+                          5e-324, 0.1, 999999.5, 9.9999999999999995e-8, 4503599627370495.5};
+  for (double value : edges)
+    for (int digits : {0, 1, 2, 3, 4, 17, 20}) EXPECT_EQ(FloatText(value, digits, false), printed(value, digits)) << value;
+  std::mt19937_64 random(7);
+  for (int i = 0; i < 2000; ++i) {
+    uint64_t bits = random();
+    double value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    if (!std::isfinite(value) || std::fabs(value) > 1e30) value = std::ldexp(static_cast<double>(bits >> 11), -(i % 80));
+    const int digits = i % 21;
+    EXPECT_EQ(FloatText(value, digits, false), printed(value, digits)) << value << " " << digits;
+  }
+
   struct ParseCase {
     std::string text;
     double expected;
@@ -342,6 +367,32 @@ TEST(UtilsText, FloatTexts) {
       {"0x10", -1},  {"--1", -1},         {".", -1},      {"5.", 5},
   };
   for (const ParseCase& c : parses) EXPECT_EQ(ParseFloatLoose(c.text, -1), c.expected) << c.text;
+
+  // Whatever the syntax check lets through is read to the nearest double,
+  // ties to even, as the C library reads it: halfway cases, subnormals,
+  // underflow to zero, the largest double, digits far past the 17th, and
+  // the malformed texts the check alone does not catch.
+  const std::string reads[] = {
+      "9007199254740993", "9007199254740995", "9007199254740993" + std::string(790, '0') + "1",
+      "2.2250738585072011e-308", "4.9406564584124654e-324", "2.4703282292062327e-324", "2.4703282292062328e-324",
+      "1e-400", "1.7976931348623157e308", "1.7976931348623159e308", "0.1", "1e23", "-1e-5",
+      std::string(400, '9'), "0." + std::string(700, '0') + "17e700", "1e", "1e+", "1.2.3", "1e5.5", "1-2",
+  };
+  for (const std::string& text : reads) {
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    const double expected = *end == '\0' && std::isfinite(value) ? value : -1;
+    EXPECT_EQ(ParseFloatLoose(text, -1), expected) << text;
+  }
+  for (int i = 0; i < 2000; ++i) {
+    uint64_t bits = random();
+    double value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    if (!std::isfinite(value)) continue;
+    char text[40];
+    std::snprintf(text, sizeof text, "%.*g", 1 + i % 18, value);
+    EXPECT_EQ(ParseFloatLoose(text, -1), std::strtod(text, nullptr)) << text;
+  }
 }
 
 TEST(UtilsText, Padding) {
