@@ -15,7 +15,8 @@
 
 namespace vk {
 
-class WorkFolder;  // the owner that removes a work folder (WinOwners.h)
+class WorkFolder;       // the owner that removes a work folder (WinOwners.h)
+class FolderInUseMark;  // marks a folder this run works in (WinOwners.h)
 
 struct TStubGlob {
   // The launcher's own package, read from its own path; created by the main
@@ -40,6 +41,9 @@ struct TStubGlob {
   std::string AltTempRoot;  // FindAltTempRoot: a root on a roomier fixed drive
   std::string AltWorkDir;   // GetAltWorkDir
   std::unique_ptr<WorkFolder> WorkDirOwner, AltWorkDirOwner;
+  // The Y_ copy's mark on the work folder it was started in, which the
+  // self-delete batch removes after it.
+  std::unique_ptr<FolderInUseMark> WorkDirInUse;
 
   // The agent's counters and flags.
   int32_t RemainingTicks = -1;  // ticks left before the agent quits; negative: no limit

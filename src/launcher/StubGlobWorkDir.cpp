@@ -56,6 +56,7 @@ std::string GetWorkDir() {
     // it; the self-delete batch removes it after us. A Y_ file started from
     // anywhere else makes its own work folder like any setup.
     glob.WorkDir = OwnExeDir(false);
+    glob.WorkDirInUse = std::make_unique<FolderInUseMark>(glob.WorkDir);
     return glob.WorkDir;
   }
   glob.WorkDirOwner = MakeWorkFolder(WorkDirName(temp, ownTime));
@@ -101,6 +102,12 @@ void RemoveWorkFolders() {
   TStubGlob& glob = StubGlob();
   glob.WorkDirOwner.reset();
   glob.AltWorkDirOwner.reset();
+  if (glob.WorkDirInUse) {
+    // The Y_ copy's folder: the self-delete batch removes it only when
+    // nothing but the copy is left in it.
+    glob.WorkDirInUse.reset();
+    DeleteFileA((glob.WorkDir + "\\" + kFolderInUseFile).c_str());
+  }
 }
 
 }  // namespace vk

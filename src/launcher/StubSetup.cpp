@@ -44,7 +44,10 @@ public:
   explicit LauncherExtractHost(bool foreground) : foreground_(foreground) {}
 
   void Pump() override { PumpMessages(); }
-  void Wait(int milliseconds) override { YieldFor(0, static_cast<uint32_t>(milliseconds)); }
+  void Wait(int milliseconds) override {
+    ShowExtractProgress();
+    YieldFor(0, static_cast<uint32_t>(milliseconds));
+  }
   bool AskOkCancel(const std::string& caption, const std::string& text, int charset,
                    const std::string& buttons) override {
     bool ok = foreground_ && MsgBoxOkCancel(kMsgBoxStandard, text, caption, charset, buttons);

@@ -35,9 +35,13 @@ void SetProgressBars(uintptr_t fileBar, uintptr_t activityBar);
 // The progress sink (the text is not shown). Kind 0: file bar range
 // 0..maximum (the 32-bit range, so large packages do not wrap), position and
 // step as given, activity bar 0..5 at 0 with step 1. Kind 1: the file bar
-// steps once and the activity bar moves on (1, 2, 3, 4, 5, 0, ...).
-// Other kinds do nothing.
+// steps once and the activity bar moves on (1, 2, 3, 4, 5, 0, ...); the bars
+// show the steps at most every 50 ms and at the end of the range
+// (ProgressShown). Other kinds do nothing.
 void ExtractProgress(int kind, int reserved, uint32_t maximum, const char* text, int step, int position);
+// Shows the steps the bars have not shown yet; called before the launcher
+// waits, so the window never stands still behind the extraction.
+void ShowExtractProgress();
 using ProgressProc = void (*)(int kind, int reserved, uint32_t maximum, const char* text, int step, int position);
 
 }  // namespace vk

@@ -30,4 +30,32 @@ std::string AgentLogLineText(const AgentLogTime& time, uint32_t threadId, std::s
 
 int NextActivityPosition(int current) { return current >= 5 ? 0 : current + 1; }
 
+void ProgressShown::Start(uint32_t maximum, int position, int step, uint32_t now) {
+  maximum_ = maximum;
+  position_ = static_cast<uint32_t>(position);
+  step_ = step;
+  activity_ = 0;
+  lastShown_ = now;
+  pending_ = false;
+}
+
+bool ProgressShown::Step(uint32_t now) {
+  const uint64_t next = static_cast<uint64_t>(position_) + static_cast<uint32_t>(step_);
+  position_ = next > maximum_ ? 0 : static_cast<uint32_t>(next);
+  activity_ = NextActivityPosition(activity_);
+  if (now - lastShown_ < kShowEveryMs && position_ != maximum_) {
+    pending_ = true;
+    return false;
+  }
+  lastShown_ = now;
+  pending_ = false;
+  return true;
+}
+
+bool ProgressShown::TakePending() {
+  const bool pending = pending_;
+  pending_ = false;
+  return pending;
+}
+
 }  // namespace vk

@@ -15,12 +15,18 @@ struct NotifyState {
   UINT notifyMessage = 0;
   HWND fileBar = nullptr;
   HWND activityBar = nullptr;
-  int activity = 0;
+  ProgressShown shown;
 };
 
 NotifyState& State() {
   static NotifyState state;
   return state;
+}
+
+// The window sees the positions the sink keeps, when they are due (ProgressShown).
+void ShowBars(const NotifyState& s) {
+  SendMessageA(s.fileBar, PBM_SETPOS, static_cast<WPARAM>(s.shown.FilePosition()), 0);
+  SendMessageA(s.activityBar, PBM_SETPOS, static_cast<WPARAM>(s.shown.Activity()), 0);
 }
 
 }  // namespace
@@ -43,6 +49,7 @@ void SetProgressBars(uintptr_t fileBar, uintptr_t activityBar) {
 void ExtractProgress(int kind, int, uint32_t maximum, const char*, int step, int position) {
   NotifyState& s = State();
   if (kind == 0) {
+    s.shown.Start(maximum, position, step, GetTickCount());
     SendMessageA(s.fileBar, PBM_SETRANGE32, 0, static_cast<LPARAM>(maximum));
     SendMessageA(s.fileBar, PBM_SETPOS, static_cast<WPARAM>(position), 0);
     SendMessageA(s.fileBar, PBM_SETSTEP, static_cast<WPARAM>(step), 0);
@@ -50,10 +57,13 @@ void ExtractProgress(int kind, int, uint32_t maximum, const char*, int step, int
     SendMessageA(s.activityBar, PBM_SETPOS, 0, 0);
     SendMessageA(s.activityBar, PBM_SETSTEP, 1, 0);
   } else if (kind == 1) {
-    SendMessageA(s.fileBar, PBM_STEPIT, 0, 0);
-    s.activity = NextActivityPosition(s.activity);
-    SendMessageA(s.activityBar, PBM_SETPOS, static_cast<WPARAM>(s.activity), 0);
+    if (s.shown.Step(GetTickCount())) ShowBars(s);
   }
+}
+
+void ShowExtractProgress() {
+  NotifyState& s = State();
+  if (s.shown.TakePending()) ShowBars(s);
 }
 
 }  // namespace vk

@@ -80,6 +80,8 @@ public:
     const DWORD attributes = GetFileAttributesA(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return;
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+      // Another launcher's live work folder, maybe with its engine running.
+      if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT) && FolderMarkedInUse(path)) return;
       DeleteFolderTree(path, true);  // a link goes as a link, never what it points to
     } else {
       // Attributes set through a link would land on what it points to.
@@ -100,6 +102,26 @@ private:
 };
 
 }  // namespace
+
+bool FolderMarkedInUse(const std::string& folder) {
+  // The holders share everything but deletion; an open for deletion fails
+  // with a sharing violation exactly while one holds the file open.
+  HANDLE file = CreateFileA((folder + "\\" + kFolderInUseFile).c_str(), DELETE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    CloseHandle(file);
+    return false;
+  }
+  return GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
+bool FolderInUseMark::Take(const std::string& folder) {
+  file_.Reset(CreateFileA((folder + "\\" + kFolderInUseFile).c_str(), GENERIC_READ,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  return Held();
+}
 
 std::string CreateFreshFolder(const std::string& base, bool closed, bool clearName, int names) {
   Win32FreshFolderOps ops(closed, clearName);

@@ -125,6 +125,25 @@ private:
   CRITICAL_SECTION* section_;
 };
 
+// Marks a folder as in use by this process while the mark is held: the file
+// kFolderInUseFile inside it, open without delete sharing, which no other
+// process can remove, so neither can the folder go (CreateFreshFolder leaves
+// such a folder alone). Several processes may hold the mark of one folder.
+class FolderInUseMark {
+public:
+  FolderInUseMark() = default;
+  explicit FolderInUseMark(const std::string& folder) { Take(folder); }
+
+  // Holds the mark of folder (the file is made when missing); false when it cannot.
+  bool Take(const std::string& folder);
+  bool Held() const { return static_cast<bool>(file_); }
+  // Closes the file; it stays in the folder for whoever removes the folder.
+  void Release() { file_.Reset(); }
+
+private:
+  WinHandle file_;
+};
+
 // The folder a setup run works in. Made afresh when the owner is created
 // (CreateFreshFolder in Files.h): whatever stands at the path is removed first
 // (a link as a link, never what it points to), then the folder is created new
@@ -134,6 +153,10 @@ private:
 // including an exception, the folder is removed with everything in it, unless
 // Keep was called or the folder could not be made (then it is not ours to
 // remove).
+//
+// While the owner lives the folder is marked in use (FolderInUseMark): no
+// other launcher's fresh-folder step removes it, even one that computes the
+// same name; that one takes the next name instead.
 enum class WorkFolderName { Exactly, OrNextFree };
 class WorkFolder {
 public:
@@ -152,6 +175,7 @@ private:
   std::string path_;
   bool made_ = false;
   bool keep_ = false;
+  FolderInUseMark inUse_;
 };
 
 }  // namespace vk

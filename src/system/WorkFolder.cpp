@@ -15,10 +15,12 @@ WorkFolder::WorkFolder(std::string path, WorkFolderName name) : path_(RemoveTrai
                                        name == WorkFolderName::Exactly ? 1 : kFreshFolderNames);
   made_ = !made.empty();
   if (made_) path_ = made;
+  if (made_) inUse_.Take(path_);
 }
 
 WorkFolder::~WorkFolder() {
   if (!made_ || keep_) return;
+  inUse_.Release();
   try {
     // Read-only files too: nothing of the run may stay behind in TEMP.
     DeleteFolderTree(path_, true);

@@ -33,4 +33,37 @@ TEST(AgentLogLine, TimeThreadIdIndentMessage) {
 }
 
 }  // namespace
+
+// The bars follow the kept positions at most every 50 ms, at the end of the
+// range at once, and what was kept back is shown when asked.
+TEST(ProgressShown, ShowsEveryFiftyMillisecondsAndTheEnd) {
+  ProgressShown shown;
+  shown.Start(5, 0, 1, 1000);
+  struct Case {
+    uint32_t now;
+    bool showNow;
+    uint32_t position;
+    int activity;
+  };
+  const Case steps[] = {
+      {1010, false, 1, 1}, {1049, false, 2, 2}, {1050, true, 3, 3},
+      {1060, false, 4, 4}, {1061, true, 5, 5},  // the end of the range shows at once
+      {1062, false, 0, 0},                       // beyond it the bar starts again
+  };
+  for (const Case& c : steps) {
+    EXPECT_EQ(shown.Step(c.now), c.showNow) << c.now;
+    EXPECT_EQ(shown.FilePosition(), c.position) << c.now;
+    EXPECT_EQ(shown.Activity(), c.activity) << c.now;
+  }
+  EXPECT_TRUE(shown.TakePending());
+  EXPECT_FALSE(shown.TakePending());
+
+  // The tick clock wraps after 49.7 days; the distance still counts.
+  shown.Start(0xFFFFFFFFu, 7, 2, 0xFFFFFFF0u);
+  EXPECT_FALSE(shown.Step(0xFFFFFFFFu));
+  EXPECT_TRUE(shown.Step(0x30u));
+  EXPECT_EQ(shown.FilePosition(), 11u);
+  EXPECT_FALSE(shown.TakePending());
+}
+
 }  // namespace vk

@@ -308,6 +308,41 @@ TEST_F(SetupFlow, SecondStartEndsAtOnceWhileOtherSetupsRun) {
   EXPECT_TRUE(TempLeft().empty()) << Joined(TempLeft());
 }
 
+// Two different setups whose files have the same time compute the same work
+// folder name: the second takes the next name and leaves the first's folder,
+// with its engine running in it, alone; each removes only its own.
+TEST_F(SetupFlow, SetupsOfTheSameFileTimeRunSideBySide) {
+  std::string setup = PackSetup(folder_, kEngineSettings, "Setup.exe");
+  ASSERT_FALSE(setup.empty());
+  std::string twin = folder_ / "Twin Setup.exe";
+  ASSERT_TRUE(CopyFileA(setup.c_str(), twin.c_str(), FALSE));  // the file time goes with the copy
+  ScopedEnv wait("ENGINE_WAIT_MS", "3000");
+  std::string firstReport = folder_ / "first.txt", twinReport = folder_ / "twin.txt";
+  PROCESS_INFORMATION first, second;
+  {
+    ScopedEnv report("ENGINE_REPORT", firstReport), exit("ENGINE_EXIT", "3010");
+    first = Start(Quoted(setup) + " /hide");
+  }
+  ASSERT_TRUE(first.hProcess);
+  ASSERT_TRUE(test::WaitUntil([&] { return Exists(firstReport); }, 30000));
+  const std::string firstFolder = FolderOf(ReadReport(firstReport)["self"]);
+  {
+    ScopedEnv report("ENGINE_REPORT", twinReport), exit("ENGINE_EXIT", "0");
+    second = Start(Quoted(twin) + " /hide");
+  }
+  ASSERT_TRUE(second.hProcess);
+  ASSERT_TRUE(test::WaitUntil([&] { return Exists(twinReport); }, 30000));
+  // The first engine's folder is whole while the second engine runs.
+  EXPECT_TRUE(Exists(firstFolder + "\\Engine.exe"));
+  EXPECT_TRUE(Exists(firstFolder + "\\readme.txt"));
+  const std::string twinFolder = FolderOf(ReadReport(twinReport)["self"]);
+  EXPECT_EQ(twinFolder, firstFolder + "_1");
+
+  EXPECT_EQ(WaitExitCode(first.hProcess), 3010u);
+  EXPECT_EQ(WaitExitCode(second.hProcess), 0u);
+  EXPECT_TRUE(TempLeft().empty()) << Joined(TempLeft());
+}
+
 TEST_F(SetupFlow, CdSetRunsFromItsCopyAndRemovesIt) {
   // The launcher is some 470 KB on the first medium; the data needs a second.
   std::string setup = PackSetup(folder_, kEngineSettings, "CdSetup.exe", "--cd-size 1M", false, 900000);

@@ -256,8 +256,12 @@ TEST(WorkDir, OncePerProcessInTheTemporaryFolderRemovedAtTheEnd) {
   EXPECT_EQ(dir, expected);
   EXPECT_TRUE(IsRealFolder(dir));
   EXPECT_EQ(ClosedToOthers(dir), ProcessIsElevated());
+  // Marked in use while the run holds it: it does not go.
+  EXPECT_TRUE(FolderMarkedInUse(dir));
+  EXPECT_FALSE(DeleteFolderTree(dir, false));
   // Kept for the process: not made again once gone.
-  EXPECT_TRUE(DeleteFolderTree(dir, false));
+  RemoveWorkFolders();
+  EXPECT_FALSE(Exists(expected));
   EXPECT_EQ(GetWorkDir(), expected);
   EXPECT_FALSE(Exists(expected));
 

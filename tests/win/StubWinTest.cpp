@@ -188,15 +188,24 @@ TEST_F(MainWindowTest, ProgressSinkDrivesBothBarsBeyondSixteenBits) {
   EXPECT_EQ(range.iHigh, 70000);
   SendMessageA(main.activityBar, PBM_GETRANGE, FALSE, reinterpret_cast<LPARAM>(&range));
   EXPECT_EQ(range.iHigh, 5);
+  // Each step moves the kept positions; the bars show them when due, and
+  // whatever was kept back when the launcher waits.
   std::vector<int> activity;
   for (int i = 0; i < 6; ++i) {
     ExtractProgress(1, 0, 0, nullptr, 0, 0);
+    ShowExtractProgress();
     activity.push_back(static_cast<int>(SendMessageA(main.activityBar, PBM_GETPOS, 0, 0)));
   }
   EXPECT_EQ(activity, (std::vector<int>{1, 2, 3, 4, 5, 0}));
   EXPECT_EQ(SendMessageA(main.fileBar, PBM_GETPOS, 0, 0), 6);
   ExtractProgress(7, 0, 10, nullptr, 1, 3);  // other kinds do nothing
+  ShowExtractProgress();
   EXPECT_EQ(SendMessageA(main.fileBar, PBM_GETPOS, 0, 0), 6);
+
+  // The last file of a range shows at once, however quickly it comes.
+  ExtractProgress(0, 0, 3, nullptr, 1, 0);
+  for (int i = 0; i < 3; ++i) ExtractProgress(1, 0, 0, nullptr, 1, 0);
+  EXPECT_EQ(SendMessageA(main.fileBar, PBM_GETPOS, 0, 0), 3);
 
   // The progress object reports to the same bars.
   TProgBar& bar = EnsureProgressBar();

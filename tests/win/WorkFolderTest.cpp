@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "WinTestSupport.h"
+#include "system/Files.h"
 #include "system/WinOwners.h"
 
 namespace vk {
@@ -69,6 +70,40 @@ TEST(WorkFolder, MadeAfreshOrNotAtAll) {
   }
   EXPECT_TRUE(Exists(path + "\\busy.txt"));
   for (const char* whole : {"", "C:\\", "\\\\server\\share"}) EXPECT_FALSE(WorkFolder(whole).Made()) << whole;
+}
+
+// Two runs that compute the same name: the second never removes the first's
+// live folder (the in-use mark stops it) and takes the next name; a mark that
+// nobody holds any more is no obstacle.
+TEST(WorkFolder, AFolderInUseIsLeftAloneAndTheNextNameTaken) {
+  TempFolder temp("work");
+  const std::string path = temp / "SETUP_4";
+  {
+    WorkFolder first(path, WorkFolderName::OrNextFree);
+    ASSERT_TRUE(first.Made());
+    MakeFile(path + "\\Engine.exe", "running");
+    EXPECT_TRUE(FolderMarkedInUse(path));
+    {
+      WorkFolder second(path, WorkFolderName::OrNextFree);
+      EXPECT_EQ(second.Path(), path + "_1");
+      EXPECT_TRUE(Exists(path + "\\Engine.exe"));
+      // Nor does a run that must have the exact name take the folder.
+      EXPECT_FALSE(WorkFolder(path).Made());
+      EXPECT_TRUE(Exists(path + "\\Engine.exe"));
+    }
+    EXPECT_FALSE(Exists(path + "_1"));
+    EXPECT_TRUE(Exists(path + "\\Engine.exe"));
+  }
+  EXPECT_FALSE(Exists(path));
+
+  // Left behind by a run that did not end (its mark file is there, not held).
+  CreateDirectoryA(path.c_str(), nullptr);
+  MakeFile(path + "\\" + kFolderInUseFile, "");
+  MakeFile(path + "\\Engine.exe", "stale");
+  EXPECT_FALSE(FolderMarkedInUse(path));
+  WorkFolder again(path, WorkFolderName::OrNextFree);
+  EXPECT_EQ(again.Path(), path);
+  EXPECT_FALSE(Exists(path + "\\Engine.exe"));
 }
 
 // A link planted where the work folder goes (a test set-up link, see
