@@ -2,7 +2,7 @@
 # must never include <windows.h>: the native build is what keeps them honest.
 
 set(VK_PORTABLE_SOURCES
-  src/package/VSUB.cpp
+  src/system/VSUB.cpp
   src/package/PackFormatEntry.cpp
   src/package/PackX.cpp
   src/package/PackXEntries.cpp

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "package/VSUB.h"
+#include "system/VSUB.h"
 #include "system/FilesCore.h"
 #include "system/FilesPath.h"
 #include "system/UtilsText.h"

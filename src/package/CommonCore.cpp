@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "package/VSUB.h"
+#include "system/VSUB.h"
 #include "system/FilesPath.h"
 #include "system/UtilsText.h"
 

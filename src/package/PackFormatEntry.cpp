@@ -1,6 +1,6 @@
 #include "package/PackFormatEntry.h"
 
-#include "package/VSUB.h"
+#include "system/VSUB.h"
 #include "system/UtilsText.h"
 
 namespace vk {

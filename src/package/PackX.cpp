@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "package/SLangId.h"
-#include "package/VSUB.h"
+#include "system/VSUB.h"
 #include "system/UtilsText.h"
 
 namespace vk {

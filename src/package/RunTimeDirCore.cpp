@@ -1,6 +1,6 @@
 #include "package/RunTimeDirCore.h"
 
-#include "package/VSUB.h"
+#include "system/VSUB.h"
 #include "system/FilesPath.h"
 
 namespace vk {

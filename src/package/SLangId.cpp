@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "package/VSUB.h"
+#include "system/VSUB.h"
 #include "system/UtilsText.h"
 
 namespace vk {

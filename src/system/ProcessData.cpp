@@ -1,6 +1,6 @@
 #include "system/ProcessData.h"
 
-#include "package/VSUB.h"
+#include "system/VSUB.h"
 
 namespace vk {
 

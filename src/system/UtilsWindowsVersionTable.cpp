@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "package/VSUB.h"
+#include "system/VSUB.h"
 #include "system/UtilsText.h"
 
 namespace vk {

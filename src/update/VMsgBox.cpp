@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "package/VSUB.h"
+#include "system/VSUB.h"
 #include "system/UtilsSysInfo.h"
 #include "system/UtilsText.h"
 #include "system/VDebugCore.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "package/VSUB.h"
+#include "system/VSUB.h"
 
 namespace vk {
 

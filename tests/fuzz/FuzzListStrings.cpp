@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "FuzzCheck.h"
-#include "package/VSUB.h"
+#include "system/VSUB.h"
 #include "system/UtilsText.h"
 
 namespace {

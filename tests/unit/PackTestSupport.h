@@ -13,7 +13,7 @@
 #include "package/PackFormat.h"
 #include "package/PackX.h"
 #include "package/PackXWriter.h"
-#include "package/VSUB.h"
+#include "system/VSUB.h"
 #include "UnitTestSupport.h"
 
 namespace vk::test {

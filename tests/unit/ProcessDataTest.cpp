@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "package/VSUB.h"
+#include "system/VSUB.h"
 #include "system/ProcessData.h"
 
 namespace vk {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "package/RunTimeDirCore.h"
-#include "package/VSUB.h"
+#include "system/VSUB.h"
 
 namespace vk {
 namespace {

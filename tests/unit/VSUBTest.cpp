@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "package/VSUB.h"
+#include "system/VSUB.h"
 
 namespace vk {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ProcessTestSupport.h"
-#include "package/VSUB.h"
+#include "system/VSUB.h"
 #include "system/FilesPath.h"
 #include "system/Process.h"
 

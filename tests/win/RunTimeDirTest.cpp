@@ -8,7 +8,7 @@
 #include "package/Common.h"
 #include "package/ErrorFront.h"
 #include "package/RunTimeDir.h"
-#include "package/VSUB.h"
+#include "system/VSUB.h"
 #include "system/Win64.h"
 
 namespace vk {

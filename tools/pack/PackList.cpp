@@ -8,7 +8,7 @@
 #include "package/PackManifest.h"
 #include "package/PackXEntries.h"
 #include "package/UnPack.h"
-#include "package/VSUB.h"
+#include "system/VSUB.h"
 #include "system/DosTime.h"
 #include "system/UtilsText.h"
 

@@ -1,4 +1,4 @@
-#include "package/VSUB.h"
+#include "system/VSUB.h"
 
 #include <algorithm>
 
